@@ -1,0 +1,5 @@
+#include "util/Logging.h"
+
+Q_LOGGING_CATEGORY(lcApi, "tokala.api", QtInfoMsg)
+Q_LOGGING_CATEGORY(lcSettings, "tokala.settings", QtInfoMsg)
+Q_LOGGING_CATEGORY(lcApp, "tokala.app", QtInfoMsg)
