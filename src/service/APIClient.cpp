@@ -1,0 +1,178 @@
+#include "service/APIClient.h"
+
+#include "service/AppConfig.h"
+#include "service/NetworkErrorText.h"
+
+#include <QCoroNetworkReply>
+#include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QTimer>
+#include <QUrl>
+
+namespace tokala {
+namespace {
+
+const QString unexpectedContent = QStringLiteral("服务返回了预期外的内容");
+
+struct ReplyDeleter final {
+    void operator()(QNetworkReply *reply) const { reply->deleteLater(); }
+};
+using ReplyHandle = std::unique_ptr<QNetworkReply, ReplyDeleter>;
+
+QNetworkRequest buildRequest(
+    const QUrl &url, const Token &token, const APIClient::Timeouts &timeouts)
+{
+    QNetworkRequest request(url);
+    request.setTransferTimeout(timeouts.idleMs);
+    request.setAttribute(
+        QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+    if (token)
+        request.setRawHeader(QByteArrayLiteral("Authorization"), "Bearer " + token->toUtf8());
+    return request;
+}
+
+// Aborts the request when the whole exchange takes longer than the request timeout. The timer
+// belongs to the reply and goes away with it.
+void armRequestDeadline(QNetworkReply *reply, int timeoutMs)
+{
+    auto *deadline = new QTimer(reply);
+    deadline->setSingleShot(true);
+    QObject::connect(deadline, &QTimer::timeout, reply, &QNetworkReply::abort);
+    deadline->start(timeoutMs);
+}
+
+APIResult<RawResponse> responseOf(QNetworkReply &reply)
+{
+    const QNetworkReply::NetworkError error = reply.error();
+    const QVariant status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (error != QNetworkReply::NoError && (isTransportFailure(error) || !status.isValid()))
+        return unexpected(APIError::network(networkErrorText(error)));
+    return RawResponse {reply.readAll(), status.isValid() ? status.toInt() : 0};
+}
+
+APIResult<void> interpretVoid(const RawResponse &response, std::optional<APIError> statusFailure)
+{
+    if (statusFailure)
+        return unexpected(*statusFailure);
+    const json::Decoded<Head> head = Head::fromBody(response.body);
+    if (!head)
+        return unexpected(APIError::decoding(unexpectedContent));
+    if (head->code == 0)
+        return {};
+    if (head->code == 401)
+        return unexpected(APIError::unauthorized());
+    return unexpected(APIError::server(head->msg.value_or(QStringLiteral("操作失败"))));
+}
+
+} // namespace
+
+struct APIClient::Connection final : QObject {
+    explicit Connection(Timeouts timeouts)
+        : timeouts(timeouts)
+    {
+        manager.setAutoDeleteReplies(false);
+    }
+
+    QNetworkAccessManager manager; // no cache is set, so nothing is ever cached
+    Timeouts timeouts;
+};
+
+ServiceBases ServiceBases::current()
+{
+    return {AppConfig::apiBase(), AppConfig::fallbackBase()};
+}
+
+APIClient::APIClient(BasesProvider bases, Timeouts timeouts)
+    : m_bases(std::move(bases))
+    // The last call holding the session may end inside a signal of one of its replies, so the
+    // session is deleted from the event loop, not on the spot.
+    , m_session(new Connection(timeouts), [](Connection *connection) { connection->deleteLater(); })
+{ }
+
+APIClient::~APIClient() = default;
+
+QCoro::Task<APIResult<RawResponse>> APIClient::rawWith(
+    Session session, QString base, QString path, QJsonObject body, Token token)
+{
+    const QString address = base + u'/' + path;
+    const QUrl url(address, QUrl::StrictMode);
+    if (!url.isValid() || url.scheme().isEmpty())
+        co_return unexpected(APIError::network(QStringLiteral("地址不合法：") + address));
+
+    const QByteArray payload = QJsonDocument(body).toJson(QJsonDocument::Compact);
+    ReplyHandle reply(session->manager.post(buildRequest(url, token, session->timeouts), payload));
+    armRequestDeadline(reply.get(), session->timeouts.requestMs);
+    co_await reply.get();
+    co_return responseOf(*reply);
+}
+
+QCoro::Task<APIResult<void>> APIClient::sendVoid(
+    QString base, QString path, QJsonObject body, Token token) const
+{
+    return sendVoidWith(
+        m_session, std::move(base), std::move(path), std::move(body), std::move(token));
+}
+
+QCoro::Task<APIResult<void>> APIClient::postVoid(QString path, QJsonObject body, Token token) const
+{
+    return postVoidWith(m_session, m_bases(), std::move(path), std::move(body), std::move(token));
+}
+
+QCoro::Task<APIResult<void>> APIClient::sendVoidWith(
+    Session session, QString base, QString path, QJsonObject body, Token token)
+{
+    const APIResult<RawResponse> response = co_await rawWith(
+        std::move(session), std::move(base), std::move(path), std::move(body), std::move(token));
+    if (!response)
+        co_return unexpected(response.error());
+    co_return interpretVoid(*response, statusFailure(response->status));
+}
+
+QCoro::Task<APIResult<void>> APIClient::postVoidWith(
+    Session session, ServiceBases bases, QString path, QJsonObject body, Token token)
+{
+    APIResult<void> first = co_await sendVoidWith(session, bases.primary, path, body, token);
+    if (first || !first.error().isNetwork() || !bases.standby)
+        co_return first;
+    co_return co_await sendVoidWith(
+        std::move(session), *bases.standby, std::move(path), std::move(body), std::move(token));
+}
+
+std::optional<APIError> APIClient::statusFailure(int status)
+{
+    if (status == 401)
+        return APIError::unauthorized();
+    if (status >= 400)
+        return APIError::server(
+            QStringLiteral("服务暂时不可用（HTTP %1），请稍后重试").arg(status));
+    return std::nullopt;
+}
+
+APIError APIClient::decodingFailure(
+    const QString &path, const json::DecodeError &error, const QByteArray &body)
+{
+    constexpr qsizetype shownBytes = 200;
+    qCInfo(lcApi).noquote() << QStringLiteral("[API] 解析失败 ") + path + QStringLiteral("：")
+            + error.description() + QStringLiteral("  原文前 200 字节：")
+            + QString::fromUtf8(body.left(shownBytes));
+    return APIError::decoding(unexpectedContent);
+}
+
+APIError APIClient::envelopeFailure(qint64 code, const std::optional<QString> &msg)
+{
+    if (code == 401)
+        return APIError::unauthorized();
+    return APIError::server(msg.value_or(QStringLiteral("请求失败（code %1）").arg(code)));
+}
+
+void APIClient::logFailover(const APIError &primaryFailure)
+{
+    qCInfo(lcApi).noquote() << QStringLiteral("[API] 主节点失败(") + primaryFailure.text()
+            + QStringLiteral(")，降级到热备");
+}
+
+} // namespace tokala
