@@ -1,0 +1,86 @@
+#include "service/BJ.h"
+
+#include "util/Clock.h"
+
+#include <QList>
+
+#include <limits>
+
+namespace tokala::BJ {
+namespace {
+
+// A decimal integer written plainly: an optional '+', then digits only, fitting 64 bits.
+std::optional<qint64> strictInteger(QStringView text)
+{
+    if (text.startsWith(u'+'))
+        text = text.mid(1);
+    if (text.isEmpty())
+        return std::nullopt;
+    qint64 number = 0;
+    for (const QChar c : text) {
+        if (c < u'0' || c > u'9')
+            return std::nullopt;
+        const int digit = c.unicode() - u'0';
+        if (number > (std::numeric_limits<qint64>::max() - digit) / 10)
+            return std::nullopt;
+        number = number * 10 + digit;
+    }
+    return number;
+}
+
+// The numbers among the non-empty pieces of `text` split on `separator`; pieces that are not
+// numbers are left out.
+QList<qint64> numbers(QStringView text, QChar separator)
+{
+    QList<qint64> result;
+    for (const QStringView piece : text.split(separator, Qt::SkipEmptyParts)) {
+        if (const std::optional<qint64> number = strictInteger(piece))
+            result.append(*number);
+    }
+    return result;
+}
+
+bool fitsInt(qint64 number)
+{
+    return number >= std::numeric_limits<int>::min() && number <= std::numeric_limits<int>::max();
+}
+
+} // namespace
+
+const QTimeZone &timeZone()
+{
+    static const QTimeZone zone = [] {
+        QTimeZone shanghai(QByteArrayLiteral("Asia/Shanghai"));
+        return shanghai.isValid() ? shanghai : QTimeZone::systemTimeZone();
+    }();
+    return zone;
+}
+
+std::optional<QDateTime> moment(QStringView day, QStringView time)
+{
+    const QList<qint64> dayParts = numbers(day, u'-');
+    if (dayParts.size() != 3)
+        return std::nullopt;
+    const QList<qint64> timeParts = numbers(time, u':');
+    const qint64 hour = timeParts.isEmpty() ? 9 : timeParts.at(0);
+    const qint64 minute = timeParts.size() < 2 ? 0 : timeParts.at(1);
+
+    if (!fitsInt(dayParts.at(0)) || dayParts.at(1) > 12 || dayParts.at(2) > 31)
+        return std::nullopt;
+    const QDate date(int(dayParts.at(0)), int(dayParts.at(1)), int(dayParts.at(2)));
+    if (!date.isValid() || hour > 23 || minute > 59)
+        return std::nullopt;
+    QDateTime instant(date, QTime(int(hour), int(minute)), timeZone());
+    if (!instant.isValid())
+        return std::nullopt;
+    return instant;
+}
+
+QString today(int offset)
+{
+    const QDate now = Clock::currentDateTimeUtc().toTimeZone(timeZone()).date();
+    const QDate shifted = now.addDays(offset);
+    return (shifted.isValid() ? shifted : now).toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+} // namespace tokala::BJ
