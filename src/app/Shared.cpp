@@ -1,0 +1,24 @@
+#include "app/Shared.h"
+
+#include "account/AuthStore.h"
+#include "store/ReminderStore.h"
+
+namespace tokala::Shared {
+
+// Both stores are deliberately never destroyed: destructors running after QApplication has gone
+// would touch a dead event loop, and the process ends without tearing anything down anyway.
+// Function-local statics make the one-time creation thread-safe.
+
+AuthStore &auth()
+{
+    static AuthStore *const instance = new AuthStore;
+    return *instance;
+}
+
+ReminderStore &store()
+{
+    static ReminderStore *const instance = new ReminderStore;
+    return *instance;
+}
+
+} // namespace tokala::Shared

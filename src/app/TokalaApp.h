@@ -1,0 +1,38 @@
+#pragma once
+
+#include "app/AppDelegate.h"
+#include "app/SingleInstance.h"
+#include "app/WindowRegistry.h"
+
+#include <QObject>
+
+#include <memory>
+
+namespace tokala {
+
+// The application: its three windows ("main", "dukaStore", "newReminder", declared in that
+// order), its delegate, and the single-instance server that turns a second launch into a
+// re-open.
+class TokalaApp final : public QObject
+{
+    Q_OBJECT
+
+public:
+    // `instance` may be null when no single-instance socket is available.
+    explicit TokalaApp(
+        std::unique_ptr<SingleInstance> instance = nullptr, QObject *parent = nullptr);
+    ~TokalaApp() override;
+    Q_DISABLE_COPY_MOVE(TokalaApp)
+
+    [[nodiscard]] WindowRegistry &windows() { return m_windows; }
+    [[nodiscard]] AppDelegate &delegate() { return m_delegate; }
+
+private:
+    void handleSecondLaunch();
+
+    WindowRegistry m_windows;
+    AppDelegate m_delegate {m_windows};
+    std::unique_ptr<SingleInstance> m_instance;
+};
+
+} // namespace tokala

@@ -1,0 +1,33 @@
+#include "app/Shared.h"
+#include "app/SingleInstance.h"
+#include "app/TokalaApp.h"
+#include "util/Logging.h"
+
+#include <QApplication>
+
+#include <memory>
+
+int main(int argc, char *argv[])
+{
+    // Log lines carry their own bracketed tag and nothing else.
+    qSetMessagePattern(QStringLiteral("%{message}"));
+
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("tokala"));
+    QApplication::setOrganizationName(QStringLiteral("tokala"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("tokala"));
+    // Closing the last window leaves the program running in the tray.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    auto instance
+        = std::make_unique<tokala::SingleInstance>(tokala::SingleInstance::defaultSocketPath());
+    if (instance->start() == tokala::SingleInstance::Outcome::handedOver) {
+        qCInfo(lcApp) << "[app] 嘟卡提醒已在运行，已请它显示窗口";
+        return 0;
+    }
+
+    tokala::TokalaApp tokalaApp(std::move(instance));
+    tokalaApp.windows().open(tokala::Shared::mainWindowID);
+    tokalaApp.delegate().applicationDidFinishLaunching();
+    return QApplication::exec();
+}

@@ -1,0 +1,11 @@
+#include "store/ReminderStore.h"
+
+namespace tokala {
+
+ReminderStore::ReminderStore(QObject *parent)
+    : QObject(parent)
+{ }
+
+ReminderStore::~ReminderStore() = default;
+
+} // namespace tokala

@@ -1,0 +1,208 @@
+#include "app/SingleInstance.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QLocalSocket>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+using namespace std::chrono_literals;
+using tokala::SingleInstance;
+using Outcome = tokala::SingleInstance::Outcome;
+
+namespace {
+constexpr auto patience = 150ms;
+
+// Leaves a socket file behind with nobody listening on it, as a killed process would.
+bool makeStaleSocket(const QString &path)
+{
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    if (fd < 0)
+        return false;
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    const QByteArray encoded = QFile::encodeName(path);
+    if (encoded.size() >= qsizetype(sizeof(address.sun_path))) {
+        ::close(fd);
+        return false;
+    }
+    std::copy(encoded.begin(), encoded.end(), address.sun_path);
+    const bool bound = ::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof(address)) == 0;
+    ::close(fd);
+    return bound && QFileInfo::exists(path);
+}
+} // namespace
+
+class TestSingleInstance final : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init()
+    {
+        m_runtime.emplace();
+        QVERIFY(m_runtime->isValid());
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_runtime->path()));
+        m_path = SingleInstance::defaultSocketPath();
+    }
+
+    void cleanup() { m_runtime.reset(); }
+
+    void socketLivesInTheRuntimeDirectory()
+    {
+        QCOMPARE(m_path, m_runtime->path() + QStringLiteral("/tokala.sock"));
+    }
+
+    void secondLaunchHandsOverToTheFirst()
+    {
+        SingleInstance first(m_path, patience);
+        QSignalSpy requests(&first, &SingleInstance::activationRequested);
+        QCOMPARE(first.start(), Outcome::listening);
+        QVERIFY(first.isListening());
+
+        // The first one is not even running its event loop while the second one asks.
+        SingleInstance second(m_path, patience);
+        QCOMPARE(second.start(), Outcome::handedOver);
+        QVERIFY(!second.isListening());
+
+        QTRY_COMPARE(requests.count(), 1);
+        // Each launch is one request.
+        SingleInstance third(m_path, patience);
+        QCOMPARE(third.start(), Outcome::handedOver);
+        QTRY_COMPARE(requests.count(), 2);
+        QVERIFY(first.isListening());
+    }
+
+    void onlyTheUserMayConnect()
+    {
+        SingleInstance first(m_path, patience);
+        QCOMPARE(first.start(), Outcome::listening);
+        const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup
+            | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::WriteOther
+            | QFileDevice::ExeOther;
+        QCOMPARE(QFileInfo(m_path).permissions() & others, QFileDevice::Permissions());
+    }
+
+    void startingTwiceKeepsListening()
+    {
+        SingleInstance first(m_path, patience);
+        QCOMPARE(first.start(), Outcome::listening);
+        QCOMPARE(first.start(), Outcome::listening);
+        QVERIFY(first.isListening());
+    }
+
+    void takesOverWhatIsLeftBehind_data()
+    {
+        QTest::addColumn<QString>("leftover");
+        QTest::newRow("nothing") << QString();
+        QTest::newRow("stale socket") << QStringLiteral("socket");
+        QTest::newRow("plain file") << QStringLiteral("file");
+    }
+
+    void takesOverWhatIsLeftBehind()
+    {
+        QFETCH(QString, leftover);
+        if (leftover == u"socket") {
+            QVERIFY(makeStaleSocket(m_path));
+        } else if (leftover == u"file") {
+            QFile file(m_path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+
+        SingleInstance first(m_path, patience);
+        QSignalSpy requests(&first, &SingleInstance::activationRequested);
+        QCOMPARE(first.start(), Outcome::listening);
+
+        SingleInstance second(m_path, patience);
+        QCOMPARE(second.start(), Outcome::handedOver);
+        QTRY_COMPARE(requests.count(), 1);
+    }
+
+    void runsAloneWhenItCannotListen_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<int>("warnings");
+        QTest::newRow("no path") << QString() << 1;
+        // Neither the lock nor the socket can be made there.
+        QTest::newRow("missing directory") << QStringLiteral("/missing/tokala.sock") << 2;
+        // Longer than a socket address can hold.
+        QTest::newRow("too long") << QStringLiteral("/tmp/") + QString(200, u'x') << 1;
+    }
+
+    void runsAloneWhenItCannotListen()
+    {
+        QFETCH(QString, path);
+        QFETCH(int, warnings);
+        for (int i = 0; i < warnings; ++i)
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^\\[app\\] ")));
+        SingleInstance alone(path, patience);
+        QCOMPARE(alone.start(), Outcome::unavailable);
+        QVERIFY(!alone.isListening());
+    }
+
+    void onlyTheExactMessageActivates_data()
+    {
+        QTest::addColumn<QByteArray>("payload");
+        QTest::addColumn<bool>("closeAfterwards");
+        QTest::addColumn<int>("activations");
+
+        const QByteArray exact = SingleInstance::activationMessage.toByteArray();
+        QTest::newRow("exact") << exact << true << 1;
+        QTest::newRow("nothing") << QByteArray() << true << 0;
+        QTest::newRow("without newline") << exact.chopped(1) << true << 0;
+        QTest::newRow("followed by more") << exact + "again\n" << true << 0;
+        QTest::newRow("twice") << exact + exact << true << 0;
+        QTest::newRow("other words") << QByteArray("tokala:quit\n") << true << 0;
+        QTest::newRow("a flood") << QByteArray(1 << 20, 'x') << true << 0;
+        // A request only counts once the sender has closed; one held open is dropped.
+        QTest::newRow("exact, held open") << exact << false << 0;
+    }
+
+    void onlyTheExactMessageActivates()
+    {
+        QFETCH(QByteArray, payload);
+        QFETCH(bool, closeAfterwards);
+        QFETCH(int, activations);
+
+        SingleInstance first(m_path, patience);
+        QSignalSpy requests(&first, &SingleInstance::activationRequested);
+        QCOMPARE(first.start(), Outcome::listening);
+
+        QLocalSocket client;
+        client.connectToServer(m_path);
+        QVERIFY(client.waitForConnected(1000));
+        client.write(payload);
+        if (closeAfterwards)
+            client.disconnectFromServer();
+
+        // By its deadline the server has made up its mind about every connection.
+        QTest::qWait(int(3 * patience.count()));
+        QCOMPARE(requests.count(), activations);
+        QCOMPARE(client.state(), QLocalSocket::UnconnectedState);
+    }
+
+    void dropsAConnectionThatSaysNothing()
+    {
+        SingleInstance first(m_path, patience);
+        QCOMPARE(first.start(), Outcome::listening);
+
+        QLocalSocket client;
+        QSignalSpy dropped(&client, &QLocalSocket::disconnected);
+        client.connectToServer(m_path);
+        QVERIFY(client.waitForConnected(1000));
+        QVERIFY(dropped.wait(int(10 * patience.count())));
+    }
+
+private:
+    std::optional<QTemporaryDir> m_runtime;
+    QString m_path;
+};
+
+QTEST_GUILESS_MAIN(TestSingleInstance)
+#include "tst_singleinstance.moc"
