@@ -1,12 +1,198 @@
 #include "account/AuthStore.h"
 
+#include "service/AccountRecords.h"
+#include "util/Clock.h"
+#include "util/Logging.h"
+
+#include <QPointer>
+
+#include <algorithm>
+#include <limits>
+
 namespace tokala {
+namespace {
 
-AuthStore::AuthStore(QObject *parent)
+const QString sessionExpiredText = QStringLiteral("二维码已过期，请点刷新");
+const QString unauthorizedNotice = QStringLiteral("登录已失效——可能是这台电脑被移除了，请重新扫码");
+
+} // namespace
+
+QImage decodeDataUrlImage(const QString &dataUrl)
+{
+    const qsizetype comma = dataUrl.indexOf(u',');
+    if (!dataUrl.startsWith(QLatin1StringView("data:")) || comma < 0)
+        return {};
+    const auto decoded = QByteArray::fromBase64Encoding(dataUrl.sliced(comma + 1).toLatin1(),
+                                                        QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded)
+        return {};
+    return QImage::fromData(*decoded);
+}
+
+AuthStore::AuthStore(QObject *parent) : AuthStore(Options{}, parent) {}
+
+AuthStore::AuthStore(Options options, QObject *parent)
     : QObject(parent)
-{ }
+    , m_keychain(std::move(options.keychain))
+    , m_api(std::move(options.bases))
+    , m_pollInterval(options.pollInterval)
+{
+}
 
-AuthStore::~AuthStore() = default;
+AuthStore::~AuthStore()
+{
+    cancelAttempt();
+}
+
+void AuthStore::bootstrap()
+{
+    [](QPointer<AuthStore> self) -> QCoro::Task<> {
+        const std::optional<QString> token =
+            co_await self->m_keychain.get(Keychain::tokenAccount.toString());
+        // Something else (a login, a sign-out) may have decided the state meanwhile.
+        if (self && self->m_state == LoginState::checking)
+            self->setState(token ? LoginState::loggedIn : LoginState::loggedOut);
+    }(this);
+}
+
+void AuthStore::beginLogin()
+{
+    cancelAttempt();
+    setQrImage({});
+    setQrError(std::nullopt);
+    setSecondsLeft(0);
+    setIsPolling(true);
+    setState(LoginState::loggingIn);
+
+    m_attempt = makeCancellation();
+    [](QPointer<AuthStore> self, CancellationHandle cancellation) -> QCoro::Task<> {
+        co_await runLoginFlow(self, cancellation);
+        // Only the current attempt says that polling is over; a cancelled one leaves the flag to
+        // whatever replaced it.
+        if (self && !cancellation->isCancelled())
+            self->setIsPolling(false);
+    }(this, m_attempt);
+}
+
+void AuthStore::refreshLogin()
+{
+    cancelAttempt();
+    setIsPolling(false);
+    beginLogin();
+}
+
+void AuthStore::logout()
+{
+    signOut(std::nullopt);
+}
+
+void AuthStore::handleUnauthorized()
+{
+    signOut(unauthorizedNotice);
+}
+
+void AuthStore::signOut(std::optional<QString> notice)
+{
+    [](Keychain keychain) -> QCoro::Task<> {
+        co_await keychain.remove(Keychain::tokenAccount.toString());
+    }(m_keychain);
+    cancelAttempt();
+    setIsPolling(false);
+    setNotice(std::move(notice));
+    setState(LoginState::loggedOut);
+}
+
+void AuthStore::cancelAttempt()
+{
+    if (m_attempt) {
+        m_attempt->cancel();
+        m_attempt.reset();
+    }
+}
+
+QCoro::Task<> AuthStore::runLoginFlow(QPointer<AuthStore> self, CancellationHandle cancellation)
+{
+    if (!self)
+        co_return;
+    std::optional<APIResult<DesktopSession>> session =
+        co_await unlessCancelled(self->m_api.createDesktopSession(), cancellation);
+    if (!session || !self)
+        co_return;
+    if (!*session) {
+        self->setQrError(session->error().text());
+        co_return;
+    }
+
+    const QImage image = decodeDataUrlImage(session->value().qrcode);
+    self->setQrImage(image);
+    if (image.isNull()) {
+        self->setQrError(QStringLiteral("二维码解析失败，请点刷新"));
+        co_return;
+    }
+    co_await pollUntilDone(self, cancellation, std::move(*session).value());
+}
+
+QCoro::Task<> AuthStore::pollUntilDone(QPointer<AuthStore> self, CancellationHandle cancellation,
+                                       DesktopSession session)
+{
+    const qint64 expiresIn = session.expiresIn;
+    self->setSecondsLeft(int(std::clamp<qint64>(expiresIn, 0, std::numeric_limits<int>::max())));
+    const QDateTime deadline = Clock::currentDateTimeUtc().addSecs(expiresIn);
+    const std::chrono::milliseconds interval = self->m_pollInterval;
+
+    for (;;) {
+        if (cancellation->isCancelled() || !self)
+            co_return;
+        const QDateTime now = Clock::currentDateTimeUtc();
+        if (now >= deadline) {
+            self->setQrError(sessionExpiredText);
+            co_return;
+        }
+        self->setSecondsLeft(int(std::min<qint64>(now.secsTo(deadline), std::numeric_limits<int>::max())));
+
+        std::optional<APIResult<PollResult>> answer = co_await unlessCancelled(
+            self->m_api.pollDesktopSession(session.ticket, session.pollSecret), cancellation);
+        if (!answer || !self)
+            co_return;
+        if (!*answer) {
+            qCInfo(lcLogin).noquote()
+                << QStringLiteral("[login] 轮询失败(继续重试)：") + answer->error().text();
+            co_await sleepFor(interval, cancellation);
+            continue;
+        }
+
+        const PollResult &result = answer->value();
+        switch (result.status) {
+        case PollStatus::pending:
+            co_await sleepFor(interval, cancellation);
+            continue;
+        case PollStatus::ok:
+            if (!result.token) {
+                self->setQrError(QStringLiteral("服务端没有返回登录凭证，请重试"));
+                co_return;
+            }
+            {
+                const Keychain keychain = self->m_keychain;
+                co_await keychain.set(*result.token, Keychain::tokenAccount.toString());
+                // Signed out or restarted while the token was being stored: it must not stay.
+                if (cancellation->isCancelled() || !self) {
+                    co_await keychain.remove(Keychain::tokenAccount.toString());
+                    co_return;
+                }
+            }
+            self->setNotice(std::nullopt);
+            self->setState(LoginState::loggedIn);
+            co_return;
+        case PollStatus::rejected:
+            self->setQrError(QStringLiteral("你在手机上拒绝了这次登录"));
+            co_return;
+        case PollStatus::expired:
+        case PollStatus::invalid:
+            self->setQrError(QStringLiteral("二维码已失效，请点刷新"));
+            co_return;
+        }
+    }
+}
 
 void AuthStore::setState(LoginState state)
 {
@@ -14,6 +200,48 @@ void AuthStore::setState(LoginState state)
         return;
     m_state = state;
     Q_EMIT stateChanged(m_state);
+}
+
+void AuthStore::setQrImage(const QImage &image)
+{
+    if (image.isNull() && m_qrImage.isNull())
+        return;
+    if (image == m_qrImage)
+        return;
+    m_qrImage = image;
+    Q_EMIT qrImageChanged();
+}
+
+void AuthStore::setQrError(std::optional<QString> error)
+{
+    if (error == m_qrError)
+        return;
+    m_qrError = std::move(error);
+    Q_EMIT qrErrorChanged();
+}
+
+void AuthStore::setSecondsLeft(int seconds)
+{
+    if (seconds == m_secondsLeft)
+        return;
+    m_secondsLeft = seconds;
+    Q_EMIT secondsLeftChanged(m_secondsLeft);
+}
+
+void AuthStore::setIsPolling(bool polling)
+{
+    if (polling == m_isPolling)
+        return;
+    m_isPolling = polling;
+    Q_EMIT isPollingChanged(m_isPolling);
+}
+
+void AuthStore::setNotice(std::optional<QString> notice)
+{
+    if (notice == m_notice)
+        return;
+    m_notice = std::move(notice);
+    Q_EMIT noticeChanged();
 }
 
 } // namespace tokala

@@ -8,3 +8,6 @@
 Q_DECLARE_LOGGING_CATEGORY(lcApi) // "[API] "
 Q_DECLARE_LOGGING_CATEGORY(lcSettings) // "[settings] "
 Q_DECLARE_LOGGING_CATEGORY(lcApp) // "[app] "
+Q_DECLARE_LOGGING_CATEGORY(lcKeychain) // "[Keychain] "
+Q_DECLARE_LOGGING_CATEGORY(lcLogin) // "[login] "
+Q_DECLARE_LOGGING_CATEGORY(lcTime) // the clock synchronisation ("校时失败。…", no tag)

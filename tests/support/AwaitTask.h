@@ -27,4 +27,40 @@ template <typename T>
     return std::move(*result);
 }
 
+// The same for a task without a result.
+inline void awaitTask(QCoro::Task<> task, int timeoutMs = 20'000)
+{
+    bool done = false;
+    QEventLoop loop;
+    auto runner = [](QCoro::Task<> inner, bool &finished, QEventLoop &waiting) -> QCoro::Task<> {
+        co_await std::move(inner);
+        finished = true;
+        waiting.quit();
+    }(std::move(task), done, loop);
+    if (!done) {
+        QTimer::singleShot(timeoutMs, &loop, [] { qFatal("a task did not finish in time"); });
+        loop.exec();
+    }
+}
+
+// Runs the event loop until `condition` holds, checking it every few milliseconds; false when it
+// still does not hold after `timeoutMs`. Unlike QTest::qWaitFor this runs a real event loop, which
+// some services (the keyring's GLib callbacks) need.
+template <typename Condition>
+[[nodiscard]] bool waitUntil(Condition condition, int timeoutMs = 10'000)
+{
+    if (condition())
+        return true;
+    QEventLoop loop;
+    QTimer check;
+    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+        if (condition())
+            loop.quit();
+    });
+    check.start(5);
+    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+    loop.exec();
+    return condition();
+}
+
 } // namespace tokala::test
