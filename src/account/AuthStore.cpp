@@ -22,22 +22,23 @@ QImage decodeDataUrlImage(const QString &dataUrl)
     const qsizetype comma = dataUrl.indexOf(u',');
     if (!dataUrl.startsWith(QLatin1StringView("data:")) || comma < 0)
         return {};
-    const auto decoded = QByteArray::fromBase64Encoding(dataUrl.sliced(comma + 1).toLatin1(),
-                                                        QByteArray::AbortOnBase64DecodingErrors);
+    const auto decoded = QByteArray::fromBase64Encoding(
+        dataUrl.sliced(comma + 1).toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded)
         return {};
     return QImage::fromData(*decoded);
 }
 
-AuthStore::AuthStore(QObject *parent) : AuthStore(Options{}, parent) {}
+AuthStore::AuthStore(QObject *parent)
+    : AuthStore(Options {}, parent)
+{ }
 
 AuthStore::AuthStore(Options options, QObject *parent)
     : QObject(parent)
     , m_keychain(std::move(options.keychain))
     , m_api(std::move(options.bases))
     , m_pollInterval(options.pollInterval)
-{
-}
+{ }
 
 AuthStore::~AuthStore()
 {
@@ -47,8 +48,8 @@ AuthStore::~AuthStore()
 void AuthStore::bootstrap()
 {
     [](QPointer<AuthStore> self) -> QCoro::Task<> {
-        const std::optional<QString> token =
-            co_await self->m_keychain.get(Keychain::tokenAccount.toString());
+        const std::optional<QString> token
+            = co_await self->m_keychain.get(Keychain::tokenAccount.toString());
         // Something else (a login, a sign-out) may have decided the state meanwhile.
         if (self && self->m_state == LoginState::checking)
             self->setState(token ? LoginState::loggedIn : LoginState::loggedOut);
@@ -114,8 +115,8 @@ QCoro::Task<> AuthStore::runLoginFlow(QPointer<AuthStore> self, CancellationHand
 {
     if (!self)
         co_return;
-    std::optional<APIResult<DesktopSession>> session =
-        co_await unlessCancelled(self->m_api.createDesktopSession(), cancellation);
+    std::optional<APIResult<DesktopSession>> session
+        = co_await unlessCancelled(self->m_api.createDesktopSession(), cancellation);
     if (!session || !self)
         co_return;
     if (!*session) {
@@ -132,8 +133,8 @@ QCoro::Task<> AuthStore::runLoginFlow(QPointer<AuthStore> self, CancellationHand
     co_await pollUntilDone(self, cancellation, std::move(*session).value());
 }
 
-QCoro::Task<> AuthStore::pollUntilDone(QPointer<AuthStore> self, CancellationHandle cancellation,
-                                       DesktopSession session)
+QCoro::Task<> AuthStore::pollUntilDone(
+    QPointer<AuthStore> self, CancellationHandle cancellation, DesktopSession session)
 {
     const qint64 expiresIn = session.expiresIn;
     self->setSecondsLeft(int(std::clamp<qint64>(expiresIn, 0, std::numeric_limits<int>::max())));
@@ -148,7 +149,8 @@ QCoro::Task<> AuthStore::pollUntilDone(QPointer<AuthStore> self, CancellationHan
             self->setQrError(sessionExpiredText);
             co_return;
         }
-        self->setSecondsLeft(int(std::min<qint64>(now.secsTo(deadline), std::numeric_limits<int>::max())));
+        self->setSecondsLeft(
+            int(std::min<qint64>(now.secsTo(deadline), std::numeric_limits<int>::max())));
 
         std::optional<APIResult<PollResult>> answer = co_await unlessCancelled(
             self->m_api.pollDesktopSession(session.ticket, session.pollSecret), cancellation);

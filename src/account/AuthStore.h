@@ -33,7 +33,7 @@ public:
     struct Options final {
         Keychain keychain = Keychain();
         APIClient::BasesProvider bases = &ServiceBases::current;
-        std::chrono::milliseconds pollInterval{2'000}; // between an answer and the next poll
+        std::chrono::milliseconds pollInterval {2'000}; // between an answer and the next poll
     };
 
     explicit AuthStore(QObject *parent = nullptr);
@@ -74,8 +74,8 @@ Q_SIGNALS:
 
 private:
     static QCoro::Task<> runLoginFlow(QPointer<AuthStore> self, CancellationHandle cancellation);
-    static QCoro::Task<> pollUntilDone(QPointer<AuthStore> self, CancellationHandle cancellation,
-                                       DesktopSession session);
+    static QCoro::Task<> pollUntilDone(
+        QPointer<AuthStore> self, CancellationHandle cancellation, DesktopSession session);
     void cancelAttempt();
     void signOut(std::optional<QString> notice);
 

@@ -22,7 +22,7 @@ void reportUnavailableOnce(const JobOutcome &outcome, const QString &detail)
 {
     static bool reported = false;
     const bool unreachable = outcome.timedOut || outcome.error == QKeychain::NoBackendAvailable
-                             || outcome.error == QKeychain::OtherError;
+        || outcome.error == QKeychain::OtherError;
     if (reported || !unreachable)
         return;
     reported = true;
@@ -32,7 +32,7 @@ void reportUnavailableOnce(const JobOutcome &outcome, const QString &detail)
     } else {
         qCWarning(lcKeychain).noquote()
             << QStringLiteral("[Keychain] 找不到可用的系统密钥环（Secret Service），登录无法保存：")
-                   + detail;
+                + detail;
     }
 }
 
@@ -73,8 +73,7 @@ std::optional<QString> decodedValue(const QByteArray &data)
 Keychain::Keychain(QString serviceName, std::chrono::milliseconds timeout)
     : m_serviceName(std::move(serviceName))
     , m_timeout(timeout)
-{
-}
+{ }
 
 QCoro::Task<std::optional<QString>> Keychain::get(QString account) const
 {

@@ -21,10 +21,10 @@ public:
     static constexpr QStringView tokenAccount = u"auth_token";
     // The store's service name. It must never change, or stored logins are lost.
     static constexpr QStringView defaultServiceName = u"com.tokala.reminders";
-    static constexpr std::chrono::milliseconds defaultTimeout{20'000};
+    static constexpr std::chrono::milliseconds defaultTimeout {20'000};
 
     explicit Keychain(QString serviceName = defaultServiceName.toString(),
-                      std::chrono::milliseconds timeout = defaultTimeout);
+        std::chrono::milliseconds timeout = defaultTimeout);
 
     // The stored value; nothing when there is none, it is empty, not UTF-8, or the store failed.
     [[nodiscard]] QCoro::Task<std::optional<QString>> get(QString account) const;

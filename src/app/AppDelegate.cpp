@@ -1,5 +1,7 @@
 #include "app/AppDelegate.h"
 
+#include "account/AuthStore.h"
+
 #include "app/Scenes.h"
 #include "app/Shared.h"
 #include "app/WindowRegistry.h"
@@ -54,7 +56,7 @@ void AppDelegate::applicationDidFinishLaunching()
     Q_ASSERT(onMainThread());
     // Strictly in this order, and no step waits for the network:
     // 1. the login state, from the stored token;
-    Shared::auth();
+    Shared::auth().bootstrap();
     // 2. the China Standard Time clock; 3. the first-run launch-at-login default;
     // 4. the reminder store's synchronisation;
     Shared::store();

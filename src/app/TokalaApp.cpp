@@ -1,5 +1,8 @@
 #include "app/TokalaApp.h"
 
+#include "account/AccountGate.h"
+#include "account/AuthStore.h"
+
 #include "app/Scenes.h"
 #include "app/Shared.h"
 #include "app/SingleInstance.h"
@@ -26,8 +29,18 @@ TokalaApp::TokalaApp(std::unique_ptr<SingleInstance> instance, QObject *parent)
 {
     // The order of declaration is the order of the scenes; the window list itself follows the
     // order in which windows are first opened.
-    m_windows.declare(placeholderScene(
-        Shared::mainWindowID, Scenes::mainTitle, QStringLiteral("提醒面板准备中")));
+    m_windows.declare({
+        .id = Shared::mainWindowID.toString(),
+        .title = Scenes::mainTitle.toString(),
+        .size = Scenes::windowSize,
+        .makeContent =
+            [] {
+                // Until signed in the main window shows the login screen.
+                auto panel = std::make_unique<PlaceholderView>(
+                    Scenes::mainTitle.toString(), QStringLiteral("提醒面板准备中"));
+                return std::make_unique<AccountGate>(Shared::auth(), panel.release());
+            },
+    });
     m_windows.declare(placeholderScene(
         Scenes::dukaStoreID, Scenes::dukaStoreTitle, QStringLiteral("场景商店准备中")));
     m_windows.declare(placeholderScene(

@@ -30,12 +30,14 @@ QString dataUrl(const char *format, const QByteArray &mediaType)
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, format);
     return QStringLiteral("data:") + QString::fromLatin1(mediaType) + QStringLiteral(";base64,")
-           + QString::fromLatin1(bytes.toBase64());
+        + QString::fromLatin1(bytes.toBase64());
 }
 
-QByteArray sessionAnswer(qint64 expiresIn, const QString &qrcode, const QString &ticket = QStringLiteral("T1"))
+QByteArray sessionAnswer(
+    qint64 expiresIn, const QString &qrcode, const QString &ticket = QStringLiteral("T1"))
 {
-    return QStringLiteral(R"({"code":0,"data":{"ticket":"%1","poll_secret":"S1","expires_in":%2,"qrcode":"%3"}})")
+    return QStringLiteral(
+        R"({"code":0,"data":{"ticket":"%1","poll_secret":"S1","expires_in":%2,"qrcode":"%3"}})")
         .arg(ticket)
         .arg(expiresIn)
         .arg(qrcode)
@@ -44,7 +46,8 @@ QByteArray sessionAnswer(qint64 expiresIn, const QString &qrcode, const QString 
 
 QByteArray pollAnswer(const char *status, const char *tokenJson = "null")
 {
-    return QByteArray(R"({"code":0,"data":{"status":")") + status + R"(","token":)" + tokenJson + "}}";
+    return QByteArray(R"({"code":0,"data":{"status":")") + status + R"(","token":)" + tokenJson
+        + "}}";
 }
 
 } // namespace
@@ -61,11 +64,18 @@ private:
     int m_polls = 0;
     int m_serviceCounter = 0;
 
+    // Requests of an earlier test may still arrive late; only the current test's prefix counts.
+    int m_generation = 0;
+    QString prefix() const { return QStringLiteral("/test%1/mp/api").arg(m_generation); }
+
     std::unique_ptr<AuthStore> makeStore()
     {
         AuthStore::Options options;
-        options.keychain = Keychain(QStringLiteral("com.tokala.authtest%1").arg(++m_serviceCounter), 10s);
-        options.bases = [base = m_server.url(QStringLiteral("/mp/api"))] { return ServiceBases{base, std::nullopt}; };
+        options.keychain
+            = Keychain(QStringLiteral("com.tokala.authtest%1").arg(++m_serviceCounter), 10s);
+        options.bases = [base = m_server.url(prefix())] {
+            return ServiceBases {base, std::nullopt};
+        };
         options.pollInterval = 50ms;
         return std::make_unique<AuthStore>(std::move(options));
     }
@@ -78,9 +88,11 @@ private:
     void installServiceHandler()
     {
         m_server.setHandler([this](const RecordedRequest &request) {
+            if (!request.path.startsWith(prefix()))
+                return CannedResponse {503, {}};
             if (request.path.endsWith(QLatin1StringView("/desktop/session"))) {
                 ++m_sessionsOpened;
-                return CannedResponse{200, m_session};
+                return CannedResponse {200, m_session};
             }
             ++m_polls;
             return m_poll();
@@ -94,13 +106,14 @@ private Q_SLOTS:
         installServiceHandler();
     }
 
-
     void init()
     {
+        ++m_generation;
+        m_server.clearRequests();
         m_sessionsOpened = 0;
         m_polls = 0;
         m_session = sessionAnswer(120, dataUrl("PNG", "image/png"));
-        m_poll = [] { return CannedResponse{200, pollAnswer("pending")}; };
+        m_poll = [] { return CannedResponse {200, pollAnswer("pending")}; };
     }
 
     void bootstrapReadsTheStoredToken()
@@ -129,7 +142,8 @@ private Q_SLOTS:
         QVERIFY(store->notice());
         int pollsBeforeOk = 2;
         m_poll = [&] {
-            return CannedResponse{200, pollsBeforeOk-- > 0 ? pollAnswer("pending") : pollAnswer("ok", R"("fresh-token")")};
+            return CannedResponse {200,
+                pollsBeforeOk-- > 0 ? pollAnswer("pending") : pollAnswer("ok", R"("fresh-token")")};
         };
         const LogCapture log;
 
@@ -146,7 +160,7 @@ private Q_SLOTS:
         QCOMPARE(storedToken(*store), std::optional<QString>(QStringLiteral("fresh-token")));
         // The poll carried the session's ticket and secret, and no token.
         const RecordedRequest &poll = m_server.requests().last();
-        QCOMPARE(poll.path, QStringLiteral("/mp/api/desktop/session/poll"));
+        QCOMPARE(poll.path, prefix() + QStringLiteral("/desktop/session/poll"));
         QCOMPARE(poll.body, QByteArray(R"({"poll_secret":"S1","ticket":"T1"})"));
         QVERIFY(!poll.headers.contains("authorization"));
         for (const QString &line : log.lines())
@@ -159,7 +173,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("error");
 
         QTest::newRow("ok without token") << pollAnswer("ok") << "服务端没有返回登录凭证，请重试";
-        QTest::newRow("ok with empty token field missing") << QByteArray(R"({"code":0,"data":{"status":"ok"}})") << "服务端没有返回登录凭证，请重试";
+        QTest::newRow("ok with empty token field missing") << QByteArray(
+            R"({"code":0,"data":{"status":"ok"}})") << "服务端没有返回登录凭证，请重试";
         QTest::newRow("rejected") << pollAnswer("rejected") << "你在手机上拒绝了这次登录";
         QTest::newRow("expired") << pollAnswer("expired") << "二维码已失效，请点刷新";
         QTest::newRow("invalid") << pollAnswer("invalid") << "二维码已失效，请点刷新";
@@ -169,7 +184,7 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, poll);
         QFETCH(QString, error);
-        m_poll = [poll] { return CannedResponse{200, poll}; };
+        m_poll = [poll] { return CannedResponse {200, poll}; };
         auto store = makeStore();
 
         store->beginLogin();
@@ -187,12 +202,26 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("session");
         QTest::addColumn<QString>("error");
 
-        QTest::newRow("HTTP 500") << 500 << QByteArray() << "服务暂时不可用（HTTP 500），请稍后重试";
-        QTest::newRow("envelope 401") << 200 << QByteArray(R"({"code":401})") << "登录已失效，请重新扫码";
-        QTest::newRow("plain base64") << 200 << sessionAnswer(60, QString::fromLatin1(QByteArray("not a data url").toBase64())) << "二维码解析失败，请点刷新";
-        QTest::newRow("data without comma") << 200 << sessionAnswer(60, QStringLiteral("data:image/png;base64")) << "二维码解析失败，请点刷新";
-        QTest::newRow("broken base64") << 200 << sessionAnswer(60, QStringLiteral("data:image/png;base64,@@@@")) << "二维码解析失败，请点刷新";
-        QTest::newRow("not an image") << 200 << sessionAnswer(60, QStringLiteral("data:image/png;base64,") + QString::fromLatin1(QByteArray("hello").toBase64())) << "二维码解析失败，请点刷新";
+        QTest::newRow("HTTP 500") << 500 << QByteArray()
+                                  << "服务暂时不可用（HTTP 500），请稍后重试";
+        QTest::newRow("envelope 401")
+            << 200 << QByteArray(R"({"code":401})") << "登录已失效，请重新扫码";
+        QTest::newRow("plain base64")
+            << 200
+            << sessionAnswer(60, QString::fromLatin1(QByteArray("not a data url").toBase64()))
+            << "二维码解析失败，请点刷新";
+        QTest::newRow("data without comma")
+            << 200 << sessionAnswer(60, QStringLiteral("data:image/png;base64"))
+            << "二维码解析失败，请点刷新";
+        QTest::newRow("broken base64")
+            << 200 << sessionAnswer(60, QStringLiteral("data:image/png;base64,@@@@"))
+            << "二维码解析失败，请点刷新";
+        QTest::newRow("not an image")
+            << 200
+            << sessionAnswer(60,
+                   QStringLiteral("data:image/png;base64,")
+                       + QString::fromLatin1(QByteArray("hello").toBase64()))
+            << "二维码解析失败，请点刷新";
     }
 
     void sessionFailures()
@@ -201,10 +230,12 @@ private Q_SLOTS:
         QFETCH(QByteArray, session);
         QFETCH(QString, error);
         m_server.setHandler([this, status, session](const RecordedRequest &request) {
+            if (!request.path.startsWith(prefix()))
+                return CannedResponse {503, {}};
             if (request.path.endsWith(QLatin1StringView("/desktop/session")))
-                return CannedResponse{status, session};
+                return CannedResponse {status, session};
             ++m_polls;
-            return CannedResponse{200, pollAnswer("pending")};
+            return CannedResponse {200, pollAnswer("pending")};
         });
         auto store = makeStore();
 
@@ -222,9 +253,11 @@ private Q_SLOTS:
         QTest::addColumn<bool>("decodes");
         QTest::newRow("png") << dataUrl("PNG", "image/png") << true;
         QTest::newRow("jpeg") << dataUrl("JPEG", "image/jpeg") << true;
-        QTest::newRow("no media type") << QStringLiteral("data:,") + dataUrl("PNG", "image/png").section(u',', 1) << true;
+        QTest::newRow("no media type")
+            << QStringLiteral("data:,") + dataUrl("PNG", "image/png").section(u',', 1) << true;
         QTest::newRow("no data: prefix") << dataUrl("PNG", "image/png").mid(5) << false;
-        QTest::newRow("base64 with a space") << dataUrl("PNG", "image/png").insert(40, u' ') << false;
+        QTest::newRow("base64 with a space")
+            << dataUrl("PNG", "image/png").insert(40, u' ') << false;
         QTest::newRow("empty") << QString() << false;
     }
 
@@ -252,7 +285,8 @@ private Q_SLOTS:
         QVERIFY(waitUntil([&] { return !store->isPolling(); }));
 
         QVERIFY(!store->qrImage().isNull()); // the code was shown…
-        QCOMPARE(store->qrError(), std::optional<QString>(QStringLiteral("二维码已过期，请点刷新")));
+        QCOMPARE(
+            store->qrError(), std::optional<QString>(QStringLiteral("二维码已过期，请点刷新")));
         QCOMPARE(m_polls, 0);
         QCOMPARE(store->secondsLeft(), 0);
     }
@@ -263,17 +297,23 @@ private Q_SLOTS:
         auto clock = MockClock::install(QDateTime(QDate(2026, 5, 7), QTime(8, 0), Qt::UTC));
         m_session = sessionAnswer(5, dataUrl("PNG", "image/png"));
         QList<int> secondsSeen;
-        m_poll = [&] { clock->advanceSeconds(1); return CannedResponse{500, {}}; };
+        m_poll = [&] {
+            clock->advanceSeconds(1);
+            return CannedResponse {500, {}};
+        };
         auto store = makeStore();
-        connect(store.get(), &AuthStore::secondsLeftChanged, this, [&](int seconds) { secondsSeen.append(seconds); });
+        connect(store.get(), &AuthStore::secondsLeftChanged, this,
+            [&](int seconds) { secondsSeen.append(seconds); });
         const LogCapture log;
 
         store->beginLogin();
         QVERIFY(waitUntil([&] { return !store->isPolling(); }));
 
         QCOMPARE(m_polls, 5);
-        QCOMPARE(store->qrError(), std::optional<QString>(QStringLiteral("二维码已过期，请点刷新")));
-        const QString line = QStringLiteral("[login] 轮询失败(继续重试)：服务暂时不可用（HTTP 500），请稍后重试");
+        QCOMPARE(
+            store->qrError(), std::optional<QString>(QStringLiteral("二维码已过期，请点刷新")));
+        const QString line
+            = QStringLiteral("[login] 轮询失败(继续重试)：服务暂时不可用（HTTP 500），请稍后重试");
         QCOMPARE(log.lines("tokala.login"), QStringList(5, line));
         QCOMPARE(secondsSeen, QList<int>({5, 4, 3, 2, 1}));
     }
@@ -328,7 +368,10 @@ private Q_SLOTS:
     void okArrivingAfterLogoutChangesNothing()
     {
         // The phone confirms while the answer is on its way; the user signs out before it lands.
-        m_poll = [] { return CannedResponse{200, pollAnswer("ok", R"("late-token")"), "application/json", 300}; };
+        m_poll = [] {
+            return CannedResponse {
+                200, pollAnswer("ok", R"("late-token")"), "application/json", 300};
+        };
         auto store = makeStore();
         store->beginLogin();
         QVERIFY(waitUntil([&] { return m_polls >= 1; }));
@@ -350,7 +393,9 @@ private Q_SLOTS:
         store->handleUnauthorized();
 
         QCOMPARE(store->state(), State::loggedOut);
-        QCOMPARE(store->notice(), std::optional<QString>(QStringLiteral("登录已失效——可能是这台电脑被移除了，请重新扫码")));
+        QCOMPARE(store->notice(),
+            std::optional<QString>(
+                QStringLiteral("登录已失效——可能是这台电脑被移除了，请重新扫码")));
         QVERIFY(waitUntil([&] { return !storedToken(*store); }));
     }
 };

@@ -67,11 +67,12 @@ private Q_SLOTS:
         awaitTask(keychain.set(QStringLiteral("first"), account));
         awaitTask(keychain.set(QStringLiteral("second"), account));
 
-        QCOMPARE(awaitTask(keychain.get(account)), std::optional<QString>(QStringLiteral("second")));
+        QCOMPARE(
+            awaitTask(keychain.get(account)), std::optional<QString>(QStringLiteral("second")));
         QProcess search;
         search.start(QStringLiteral("secret-tool"),
-                     {QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("server"),
-                      m_service, QStringLiteral("user"), account});
+            {QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("server"), m_service,
+                QStringLiteral("user"), account});
         QVERIFY(search.waitForFinished(10'000));
         const QByteArray listing = search.readAllStandardOutput() + search.readAllStandardError();
         // Exactly one item is left for the account (values are stored encoded, so only count).
@@ -99,8 +100,10 @@ private Q_SLOTS:
         const Keychain keychain = freshKeychain();
         awaitTask(keychain.set(QStringLiteral("a"), QStringLiteral("one")));
         awaitTask(keychain.set(QStringLiteral("b"), QStringLiteral("two")));
-        QCOMPARE(awaitTask(keychain.get(QStringLiteral("one"))), std::optional<QString>(QStringLiteral("a")));
-        QCOMPARE(awaitTask(keychain.get(QStringLiteral("two"))), std::optional<QString>(QStringLiteral("b")));
+        QCOMPARE(awaitTask(keychain.get(QStringLiteral("one"))),
+            std::optional<QString>(QStringLiteral("a")));
+        QCOMPARE(awaitTask(keychain.get(QStringLiteral("two"))),
+            std::optional<QString>(QStringLiteral("b")));
     }
 };
 

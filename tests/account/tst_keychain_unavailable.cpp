@@ -33,10 +33,14 @@ private Q_SLOTS:
         // One line saying the store is missing, one for the failed write; nothing else, and
         // never the token.
         QCOMPARE(lines.size(), 2);
-        QVERIFY2(lines.at(0).startsWith(QStringLiteral("[Keychain] 找不到可用的系统密钥环")), qPrintable(lines.at(0)));
-        QVERIFY2(lines.at(1).startsWith(QStringLiteral("[Keychain] 写入失败 account=auth_token status=")), qPrintable(lines.at(1)));
+        QVERIFY2(lines.at(0).startsWith(QStringLiteral("[Keychain] 找不到可用的系统密钥环")),
+            qPrintable(lines.at(0)));
+        QVERIFY2(lines.at(1).startsWith(
+                     QStringLiteral("[Keychain] 写入失败 account=auth_token status=")),
+            qPrintable(lines.at(1)));
         for (const QString &line : lines)
-            QVERIFY(!line.contains(QStringLiteral("token,")) && !line.contains(QStringLiteral("=token")));
+            QVERIFY(!line.contains(QStringLiteral("token,"))
+                && !line.contains(QStringLiteral("=token")));
     }
 };
 

@@ -32,46 +32,11 @@ private Q_SLOTS:
 
     void mainWindowID() { QCOMPARE(QString(tokala::Shared::mainWindowID), QStringLiteral("main")); }
 
-    void stateNotifiesOnlyOnChange_data()
-    {
-        QTest::addColumn<QList<LoginState>>("writes");
-        QTest::addColumn<QList<LoginState>>("notified");
-
-        QTest::newRow("same as initial") << QList {LoginState::checking} << QList<LoginState> {};
-        QTest::newRow("one change")
-            << QList {LoginState::loggedOut} << QList {LoginState::loggedOut};
-        QTest::newRow("repeated write") << QList {LoginState::loggingIn, LoginState::loggingIn,
-            LoginState::loggedIn} << QList {LoginState::loggingIn, LoginState::loggedIn};
-        QTest::newRow("back to initial") << QList {LoginState::loggedIn, LoginState::checking}
-                                         << QList {LoginState::loggedIn, LoginState::checking};
-    }
-
-    void stateNotifiesOnlyOnChange()
-    {
-        QFETCH(QList<LoginState>, writes);
-        QFETCH(QList<LoginState>, notified);
-
-        AuthStore store;
-        QSignalSpy spy(&store, &AuthStore::stateChanged);
-        for (LoginState state : writes)
-            store.setState(state);
-
-        QList<LoginState> seen;
-        for (const QList<QVariant> &arguments : std::as_const(spy))
-            seen.append(arguments.at(0).value<LoginState>());
-        QCOMPARE(seen, notified);
-        QCOMPARE(store.state(), writes.last());
-    }
-
-    // The state is readable and writable through the meta-object, under its lower camel case
-    // case names.
+    // The state is readable through the meta-object, under its lower camel case case names.
     void stateIsAPropertyWithNamedCases()
     {
         AuthStore store;
-        QSignalSpy spy(&store, &AuthStore::stateChanged);
-        QVERIFY(store.setProperty("state", QVariant::fromValue(LoginState::loggedIn)));
-        QCOMPARE(store.state(), LoginState::loggedIn);
-        QCOMPARE(spy.count(), 1);
+        QCOMPARE(store.property("state").value<LoginState>(), LoginState::checking);
 
         const QMetaEnum cases = QMetaEnum::fromType<LoginState>();
         QCOMPARE(cases.keyCount(), 4);

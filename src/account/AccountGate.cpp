@@ -1,0 +1,43 @@
+#include "account/AccountGate.h"
+
+#include "account/AuthStore.h"
+#include "account/LoginView.h"
+#include "ui/Spinner.h"
+
+#include <QVBoxLayout>
+
+namespace tokala {
+
+AccountGate::AccountGate(AuthStore &auth, QWidget *content, QWidget *parent)
+    : QStackedWidget(parent)
+    , m_auth(auth)
+    , m_checking(new QWidget(this))
+    , m_login(new LoginView(auth, this))
+    , m_content(content)
+{
+    auto *centre = new QVBoxLayout(m_checking);
+    centre->addWidget(new Spinner(m_checking), 0, Qt::AlignCenter);
+    addWidget(m_checking);
+    addWidget(m_login);
+    addWidget(m_content);
+    connect(&m_auth, &AuthStore::stateChanged, this, &AccountGate::follow);
+    follow();
+}
+
+void AccountGate::follow()
+{
+    switch (m_auth.state()) {
+    case AuthStore::LoginState::checking:
+        setCurrentWidget(m_checking);
+        break;
+    case AuthStore::LoginState::loggedOut:
+    case AuthStore::LoginState::loggingIn:
+        setCurrentWidget(m_login);
+        break;
+    case AuthStore::LoginState::loggedIn:
+        setCurrentWidget(m_content);
+        break;
+    }
+}
+
+} // namespace tokala

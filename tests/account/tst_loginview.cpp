@@ -1,0 +1,204 @@
+// The login screen under the offscreen platform, driven by a real AuthStore against a loopback
+// service: what it shows in each state and what each button does.
+#include "AwaitTask.h"
+#include "LoopbackHttpServer.h"
+
+#include "account/AccountGate.h"
+#include "account/AuthStore.h"
+#include "account/LoginView.h"
+
+#include <QBuffer>
+#include <QLabel>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTest>
+
+using namespace tokala;
+using namespace tokala::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+QString pngDataUrl()
+{
+    QImage image(25, 25, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    image.setPixel(0, 0, qRgb(0, 0, 0));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return QStringLiteral("data:image/png;base64,") + QString::fromLatin1(bytes.toBase64());
+}
+
+template <typename T>
+T *child(const QWidget &parent, const char *name)
+{
+    return parent.findChild<T *>(QLatin1StringView(name));
+}
+
+QString currentArea(const LoginView &view)
+{
+    const auto *stack = view.findChild<QStackedWidget *>();
+    return stack && stack->currentWidget() ? stack->currentWidget()->objectName() : QString();
+}
+
+} // namespace
+
+class TestLoginView final : public QObject
+{
+    Q_OBJECT
+
+private:
+    LoopbackHttpServer m_server;
+    int m_sessions = 0;
+    int m_polls = 0;
+    qint64 m_expiresIn = 120;
+    QByteArray m_pollAnswer;
+    int m_serviceCounter = 0; // each test has its own keychain service and URL prefix
+    std::unique_ptr<AuthStore> m_auth;
+
+    // Requests of an earlier test may still arrive; only the current test's prefix counts.
+    QString prefix() const { return QStringLiteral("/test%1/mp/api").arg(m_serviceCounter); }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_server.start());
+        m_server.setHandler([this](const RecordedRequest &request) {
+            const bool current = request.path.startsWith(prefix());
+            if (request.path.endsWith(QLatin1StringView("/desktop/session"))) {
+                m_sessions += current ? 1 : 0;
+                return CannedResponse {200,
+                    QStringLiteral(
+                        R"({"code":0,"data":{"ticket":"T","poll_secret":"S","expires_in":%1,"qrcode":"%2"}})")
+                        .arg(m_expiresIn)
+                        .arg(pngDataUrl())
+                        .toUtf8()};
+            }
+            m_polls += current ? 1 : 0;
+            return CannedResponse {200, m_pollAnswer};
+        });
+    }
+
+    void init()
+    {
+        m_sessions = 0;
+        m_polls = 0;
+        m_expiresIn = 120;
+        m_pollAnswer = R"({"code":0,"data":{"status":"pending"}})";
+        AuthStore::Options options;
+        options.keychain
+            = Keychain(QStringLiteral("com.tokala.viewtest%1").arg(++m_serviceCounter), 10s);
+        options.bases = [base = m_server.url(prefix())] {
+            return ServiceBases {base, std::nullopt};
+        };
+        options.pollInterval = 50ms;
+        m_auth = std::make_unique<AuthStore>(std::move(options));
+    }
+
+    void cleanup() { m_auth.reset(); }
+
+    void showingStartsAnAttemptAndShowsTheCode()
+    {
+        LoginView view(*m_auth);
+        QCOMPARE(currentArea(view), QStringLiteral("spinnerArea"));
+        QCOMPARE(m_sessions, 0);
+
+        view.show();
+        QVERIFY(waitUntil([&] { return currentArea(view) == QLatin1StringView("scanArea"); }));
+
+        QCOMPARE(m_sessions, 1);
+        const QPixmap code = child<QLabel>(view, "qrCode")->pixmap();
+        QCOMPARE(code.deviceIndependentSize().toSize(), QSize(190, 190));
+        // Nearest-neighbour: the enlarged code has only black and white, no grey in between.
+        const QImage pixels = code.toImage();
+        for (int x = 0; x < pixels.width(); x += 7)
+            QVERIFY(pixels.pixelColor(x, 3) == Qt::white || pixels.pixelColor(x, 3) == Qt::black);
+        QCOMPARE(child<QLabel>(view, "countdown")->text(), QStringLiteral("120 秒后过期"));
+        bool hasPrompt = false;
+        for (const QLabel *label : view.findChildren<QLabel *>())
+            hasPrompt = hasPrompt || label->text() == QStringLiteral("用微信扫一扫登录");
+        QVERIFY(hasPrompt);
+        QVERIFY(!child<QWidget>(view, "notice")->isVisible());
+    }
+
+    void refreshDoesNothingWhilePolling()
+    {
+        LoginView view(*m_auth);
+        view.show();
+        QVERIFY(waitUntil([&] { return m_polls >= 1; }));
+
+        child<QPushButton>(view, "refreshButton")->click();
+
+        QVERIFY(!waitUntil([&] { return m_sessions > 1; }, 200));
+        QVERIFY(!child<QPushButton>(view, "retryButton")->isVisible());
+    }
+
+    void errorShowsRetry_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::newRow("retry") << QStringLiteral("retryButton");
+        QTest::newRow("refresh") << QStringLiteral("refreshButton");
+    }
+
+    void errorShowsRetry()
+    {
+        QFETCH(QString, button);
+        m_expiresIn = 0;
+        LoginView view(*m_auth);
+        view.show();
+        QVERIFY(waitUntil([&] { return currentArea(view) == QLatin1StringView("errorArea"); }));
+        QCOMPARE(
+            child<QLabel>(view, "errorText")->text(), QStringLiteral("二维码已过期，请点刷新"));
+        QVERIFY(child<QPushButton>(view, "retryButton")->isVisible());
+
+        // Showing the screen again keeps the error: only a button starts a new attempt.
+        view.hide();
+        view.show();
+        QVERIFY(!waitUntil([&] { return m_sessions > 1; }, 200));
+
+        m_expiresIn = 120;
+        view.findChild<QPushButton *>(button)->click();
+        QVERIFY(waitUntil([&] { return currentArea(view) == QLatin1StringView("scanArea"); }));
+        QCOMPARE(m_sessions, 2);
+    }
+
+    void noticeStandsAboveTheTitle()
+    {
+        m_auth->handleUnauthorized();
+        LoginView view(*m_auth);
+        view.show();
+        QLabel *notice = child<QLabel>(view, "notice");
+        QVERIFY(notice->isVisible());
+        QCOMPARE(notice->text(), QStringLiteral("登录已失效——可能是这台电脑被移除了，请重新扫码"));
+    }
+
+    void quitQuits()
+    {
+        int quits = 0;
+        LoginView view(*m_auth, nullptr, [&] { ++quits; });
+        view.show();
+        child<QPushButton>(view, "quitButton")->click();
+        QCOMPARE(quits, 1);
+    }
+
+    void gateFollowsTheLoginState()
+    {
+        auto *content = new QWidget;
+        AccountGate gate(*m_auth, content);
+        gate.show();
+        QVERIFY(gate.currentWidget() != gate.loginView());
+        QVERIFY(gate.currentWidget() != content);
+
+        m_auth->bootstrap(); // nothing stored: signed out
+        QVERIFY(waitUntil([&] { return gate.currentWidget() == gate.loginView(); }));
+        QVERIFY(waitUntil([&] { return m_sessions == 1; }));
+
+        m_pollAnswer = R"({"code":0,"data":{"status":"ok","token":"t"}})";
+        QVERIFY(waitUntil([&] { return gate.currentWidget() == content; }));
+    }
+};
+
+QTEST_MAIN(TestLoginView)
+#include "tst_loginview.moc"
