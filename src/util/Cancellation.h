@@ -76,8 +76,8 @@ QCoro::Task<std::optional<T>> unlessCancelled(QCoro::Task<T> task, CancellationH
     }(std::move(task), race);
     if (race->result)
         co_return std::move(race->result);
-    QObject::connect(cancellation.get(), &Cancellation::cancelled, &race->waker,
-                     &detail::Waker::fire);
+    QObject::connect(
+        cancellation.get(), &Cancellation::cancelled, &race->waker, &detail::Waker::fire);
     co_await qCoro(&race->waker, &detail::Waker::fired);
     if (cancellation->isCancelled())
         co_return std::nullopt;
