@@ -1,3 +1,5 @@
+#include "JsonText.h"
+
 #include "service/AccountRecords.h"
 
 #include <QJsonDocument>
@@ -50,11 +52,7 @@ private Q_SLOTS:
 
 static QJsonValue parse(const QByteArray &text)
 {
-    QJsonParseError error {};
-    const QJsonDocument document = QJsonDocument::fromJson("[" + text + "]", &error);
-    if (error.error != QJsonParseError::NoError)
-        qFatal("bad JSON in test data: %s", text.constData());
-    return document.array().at(0);
+    return tokala::test::parseJson(text);
 }
 
 // Decodes the JSON text as T, failing the test when it does not decode.
