@@ -1,11 +1,446 @@
+// The store's data, its synchronisation with the service, its caches and its views.
 #include "store/ReminderStore.h"
 
+#include "service/BJ.h"
+#include "util/Clock.h"
+
+#include <QDesktopServices>
+
 namespace tokala {
+namespace {
+
+constexpr qint64 firstPage = 1;
+constexpr qint64 remindersPageSize = 100;
+constexpr qint64 completedPageSize = 60;
+constexpr int soonDays = 3;
+
+// Whether the user is signed in, or may be: at start-up the login store is still reading the
+// keychain, and a refresh then runs on whatever token it finds.
+bool mayBeSignedIn(AuthStore::LoginState state)
+{
+    return state == AuthStore::LoginState::loggedIn || state == AuthStore::LoginState::checking;
+}
+
+// Assigns `value` to `field` and reports whether that changed it.
+template <typename T>
+bool assign(T &field, T &&value)
+{
+    if (field == value)
+        return false;
+    field = std::move(value);
+    return true;
+}
+
+} // namespace
+
+// ---- the store ---------------------------------------------------------------------------------
 
 ReminderStore::ReminderStore(QObject *parent)
-    : QObject(parent)
+    : ReminderStore(Options {}, parent)
 { }
 
-ReminderStore::~ReminderStore() = default;
+ReminderStore::ReminderStore(Options options, QObject *parent)
+    : QObject(parent)
+    , m_options(std::move(options))
+    , m_api(m_options.bases)
+{ }
+
+ReminderStore::~ReminderStore()
+{
+    if (m_syncTask)
+        m_syncTask->cancel();
+}
+
+ReminderStore::UrlOpener ReminderStore::defaultUrlOpener()
+{
+    return [](const QUrl &url) { QDesktopServices::openUrl(url); };
+}
+
+ReminderStore::Session::Session(ReminderStore *store)
+    : m_store(store)
+    , m_generation(store->m_generation)
+{ }
+
+bool ReminderStore::Session::isCurrent() const
+{
+    return m_store && m_store->m_generation == m_generation;
+}
+
+void ReminderStore::setKeyword(const QString &keyword)
+{
+    if (m_keyword != keyword) {
+        m_keyword = keyword;
+        Q_EMIT keywordChanged(m_keyword);
+    }
+    rebuild();
+}
+
+void ReminderStore::setEditTarget(std::optional<Reminder> reminder)
+{
+    if (assign(m_editTarget, std::move(reminder)))
+        Q_EMIT editTargetChanged();
+}
+
+// ---- synchronisation ---------------------------------------------------------------------------
+
+void ReminderStore::startAutoSync(AuthStore &auth)
+{
+    followAuth(auth);
+    if (m_syncTask)
+        return;
+    m_syncTask = makeCancellation();
+    m_syncAuth = &auth;
+    syncLoop(this, &auth, m_syncTask);
+}
+
+void ReminderStore::setActive(bool active)
+{
+    const bool becameActive = active && !m_active;
+    m_active = active;
+    if (becameActive && m_syncTask && m_syncAuth)
+        refresh(Session(this), m_syncAuth, true);
+}
+
+QCoro::Task<> ReminderStore::load(AuthStore &auth, bool full)
+{
+    followAuth(auth);
+    return refresh(Session(this), &auth, full);
+}
+
+QCoro::Task<> ReminderStore::syncLoop(
+    QPointer<ReminderStore> self, QPointer<AuthStore> auth, CancellationHandle cancellation)
+{
+    while (self && !cancellation->isCancelled()) {
+        const std::chrono::milliseconds interval
+            = self->m_active ? self->m_options.activeInterval : self->m_options.inactiveInterval;
+        co_await sleepFor(interval, cancellation);
+        if (cancellation->isCancelled() || !self || !auth)
+            co_return;
+        co_await refresh(Session(self), auth, false);
+    }
+}
+
+QCoro::Task<Token> ReminderStore::signedInToken(QPointer<AuthStore> auth)
+{
+    if (!auth || !mayBeSignedIn(auth->state()))
+        co_return std::nullopt;
+    const Keychain keychain = auth->keychain();
+    std::optional<QString> token = co_await keychain.get(Keychain::tokenAccount.toString());
+    // Signed out meanwhile: the keychain may not have deleted the token yet.
+    if (!auth || !mayBeSignedIn(auth->state()))
+        co_return std::nullopt;
+    co_return token;
+}
+
+QCoro::Task<> ReminderStore::refresh(Session session, QPointer<AuthStore> auth, bool full)
+{
+    const Token token = co_await signedInToken(auth);
+    if (!token || !session)
+        co_return;
+    session->setLoading(true);
+    const bool slow = full || session->slowRefreshDue();
+
+    // The three calls run side by side; their answers are applied in this order.
+    QCoro::Task<APIResult<ReminderPage>> remindersCall
+        = session->m_api.reminders(token, firstPage, remindersPageSize);
+    QCoro::Task<APIResult<ReminderPage>> completedCall
+        = session->m_api.completed(token, completedPageSize);
+    QCoro::Task<APIResult<ReminderStats>> statsCall = session->m_api.stats(token);
+
+    APIResult<ReminderPage> page = co_await std::move(remindersCall);
+    if (!session)
+        co_return;
+    if (!page) {
+        // The other two calls finish unobserved.
+        refreshFailed(session, page.error(), auth);
+        co_return;
+    }
+    session->setItems(std::move(page).value().list);
+
+    APIResult<ReminderPage> completed = co_await std::move(completedCall);
+    if (!session)
+        co_return;
+    if (completed)
+        session->setCompleted(std::move(completed).value().list);
+
+    APIResult<ReminderStats> stats = co_await std::move(statsCall);
+    if (!session)
+        co_return;
+    if (stats)
+        session->setStats(std::move(stats).value());
+
+    if (slow) {
+        session->m_slowAt = Clock::currentDateTimeUtc();
+        co_await refreshSideData(session, token);
+        if (!session)
+            co_return;
+    }
+
+    session->rebuild();
+    session->setErrorText(std::nullopt);
+    session->setLoading(false);
+    session->m_options.rescheduleAlerts(session->m_items);
+}
+
+QCoro::Task<> ReminderStore::refreshSideData(Session session, Token token)
+{
+    // Side data fails silently: each field keeps what it had.
+    QCoro::Task<APIResult<HolidayList>> holidaysCall = session->m_api.holidays(token);
+    QCoro::Task<APIResult<UserInfo>> meCall = session->m_api.me(token);
+    QCoro::Task<APIResult<MembershipStatus>> membershipCall = session->m_api.membership(token);
+    QCoro::Task<APIResult<SendLogPage>> logsCall = session->m_api.sendLogs(token, firstPage);
+    QCoro::Task<APIResult<CheckinInfo>> checkinCall = session->m_api.checkinInfo(token);
+
+    APIResult<HolidayList> holidays = co_await std::move(holidaysCall);
+    if (!session)
+        co_return;
+    if (holidays)
+        session->setHolidays(std::move(holidays).value().list);
+
+    APIResult<UserInfo> me = co_await std::move(meCall);
+    if (!session)
+        co_return;
+    if (me) {
+        const std::optional<qint64> used = days(me->registerTime);
+        session->setMe(std::move(me).value());
+        if (used)
+            session->setUsedDays(*used);
+    }
+
+    APIResult<MembershipStatus> membership = co_await std::move(membershipCall);
+    if (!session)
+        co_return;
+    if (membership) {
+        if (membership->growth)
+            session->setGrowth(membership->growth);
+        session->setIsMember(membership->isMember);
+    }
+
+    APIResult<SendLogPage> logs = co_await std::move(logsCall);
+    if (!session)
+        co_return;
+    if (logs)
+        session->setLogs(std::move(logs).value().list);
+
+    APIResult<CheckinInfo> checkin = co_await std::move(checkinCall);
+    if (!session)
+        co_return;
+    if (checkin)
+        session->setCheckin(std::move(checkin).value());
+}
+
+void ReminderStore::refreshFailed(const Session &session, const APIError &error, AuthStore *auth)
+{
+    if (error.isUnauthorized()) {
+        // Signing out resets the store, which ends this refresh's session.
+        if (auth)
+            auth->handleUnauthorized();
+    } else {
+        session->setErrorText(error.text());
+    }
+    if (!session)
+        return;
+    session->setLoading(false);
+    // Local alerts keep running on the copy we have.
+    session->m_options.rescheduleAlerts(session->m_items);
+}
+
+bool ReminderStore::slowRefreshDue() const
+{
+    if (!m_slowAt)
+        return true;
+    const auto age = std::chrono::milliseconds(m_slowAt->msecsTo(Clock::currentDateTimeUtc()));
+    return age > m_options.slowRefreshAge;
+}
+
+void ReminderStore::followAuth(AuthStore &auth)
+{
+    if (m_followedAuth == &auth)
+        return;
+    disconnect(m_authConnection);
+    m_followedAuth = &auth;
+    m_authState = auth.state();
+    m_authConnection
+        = connect(&auth, &AuthStore::stateChanged, this, &ReminderStore::authStateChanged);
+}
+
+void ReminderStore::authStateChanged(AuthStore::LoginState state)
+{
+    const bool signedOut = mayBeSignedIn(m_authState) && !mayBeSignedIn(state);
+    m_authState = state;
+    if (signedOut)
+        reset();
+}
+
+// ---- caches ------------------------------------------------------------------------------------
+
+void ReminderStore::rebuild()
+{
+    setPendingCache(ReminderViews::pending(m_items, m_keyword));
+    setDotsByDay(ReminderViews::dots(m_pendingCache));
+    setHolidayByDay(ReminderViews::holidayNames(m_holidays));
+}
+
+qsizetype ReminderStore::todayCount() const
+{
+    return ReminderViews::dueByCount(m_pendingCache, BJ::today(0));
+}
+
+void ReminderStore::reset()
+{
+    // Ends every running refresh and change: none of them writes again.
+    ++m_generation;
+    setLogs({});
+    setStats(std::nullopt);
+    setCheckin(std::nullopt);
+    setItems({});
+    setHolidays({});
+    setGrowth(std::nullopt);
+    setCompleted({});
+    setUsedDays(0);
+    setMe(std::nullopt);
+    setErrorText(std::nullopt);
+    setEditTarget(std::nullopt);
+    setLoading(false);
+    // The side data is gone, so the next user's first refresh fetches it.
+    m_slowAt.reset();
+    setKeyword({}); // rebuilds the caches, now empty
+    m_options.rescheduleAlerts({});
+}
+
+// ---- views -------------------------------------------------------------------------------------
+
+QList<ReminderStore::Group> ReminderStore::upcoming() const
+{
+    return ReminderViews::upcoming(m_pendingCache, BJ::today(0), BJ::today(soonDays));
+}
+
+QList<ReminderStore::Group> ReminderStore::byType() const
+{
+    return ReminderViews::byType(m_pendingCache);
+}
+
+QList<ReminderStore::Group> ReminderStore::groups(const QString &on) const
+{
+    return ReminderViews::groupsOn(m_pendingCache, on);
+}
+
+QList<Reminder> ReminderStore::visibleCompleted() const
+{
+    return ReminderViews::visibleCompleted(m_completed, m_keyword);
+}
+
+QList<Holiday> ReminderStore::upcomingHolidays() const
+{
+    return ReminderViews::upcomingHolidays(m_holidays, BJ::today(0), BJ::today(soonDays));
+}
+
+std::optional<qint64> ReminderStore::days(const std::optional<QString> &since)
+{
+    return ReminderViews::daysSince(since, Clock::currentDateTimeUtc());
+}
+
+std::optional<QString> ReminderStore::channelBlock(const QString &channel) const
+{
+    return MutationRules::channelBlock(channel, m_me, m_isMember);
+}
+
+// ---- setters: each notifies only a real change -------------------------------------------------
+
+void ReminderStore::setItems(QList<Reminder> items)
+{
+    if (assign(m_items, std::move(items)))
+        Q_EMIT itemsChanged();
+}
+
+void ReminderStore::setHolidays(QList<Holiday> holidays)
+{
+    if (assign(m_holidays, std::move(holidays)))
+        Q_EMIT holidaysChanged();
+}
+
+void ReminderStore::setUsedDays(qint64 days)
+{
+    if (assign(m_usedDays, std::move(days)))
+        Q_EMIT usedDaysChanged(m_usedDays);
+}
+
+void ReminderStore::setGrowth(std::optional<Growth> growth)
+{
+    if (assign(m_growth, std::move(growth)))
+        Q_EMIT growthChanged();
+}
+
+void ReminderStore::setIsMember(bool member)
+{
+    if (assign(m_isMember, std::move(member)))
+        Q_EMIT isMemberChanged(m_isMember);
+}
+
+void ReminderStore::setMe(std::optional<UserInfo> me)
+{
+    if (assign(m_me, std::move(me)))
+        Q_EMIT meChanged();
+}
+
+void ReminderStore::setCompleted(QList<Reminder> completed)
+{
+    if (assign(m_completed, std::move(completed)))
+        Q_EMIT completedChanged();
+}
+
+void ReminderStore::setLogs(QList<SendLog> logs)
+{
+    if (assign(m_logs, std::move(logs)))
+        Q_EMIT logsChanged();
+}
+
+void ReminderStore::setStats(std::optional<ReminderStats> stats)
+{
+    if (assign(m_stats, std::move(stats)))
+        Q_EMIT statsChanged();
+}
+
+void ReminderStore::setCheckin(std::optional<CheckinInfo> checkin)
+{
+    if (assign(m_checkin, std::move(checkin)))
+        Q_EMIT checkinChanged();
+}
+
+void ReminderStore::setPendingCache(QList<Reminder> pending)
+{
+    if (assign(m_pendingCache, std::move(pending)))
+        Q_EMIT pendingCacheChanged();
+}
+
+void ReminderStore::setDotsByDay(DayDots dots)
+{
+    if (assign(m_dotsByDay, std::move(dots)))
+        Q_EMIT dotsByDayChanged();
+}
+
+void ReminderStore::setHolidayByDay(QHash<QString, QString> names)
+{
+    if (assign(m_holidayByDay, std::move(names)))
+        Q_EMIT holidayByDayChanged();
+}
+
+void ReminderStore::setLoading(bool loading)
+{
+    if (assign(m_loading, std::move(loading)))
+        Q_EMIT loadingChanged(m_loading);
+}
+
+void ReminderStore::setErrorText(std::optional<QString> text)
+{
+    if (assign(m_errorText, std::move(text)))
+        Q_EMIT errorTextChanged();
+}
+
+void ReminderStore::setTitleSanitizedNotice(bool sanitized)
+{
+    if (assign(m_titleSanitizedNotice, std::move(sanitized)))
+        Q_EMIT titleSanitizedNoticeChanged(m_titleSanitizedNotice);
+}
 
 } // namespace tokala

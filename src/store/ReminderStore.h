@@ -1,19 +1,281 @@
 #pragma once
 
+#include "account/AuthStore.h"
+#include "service/APIClient.h"
+#include "service/AccountRecords.h"
+#include "service/ReminderRecords.h"
+#include "store/MutationRules.h"
+#include "store/ReminderViews.h"
+#include "util/Cancellation.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QMetaObject>
 #include <QObject>
+#include <QPointer>
+#include <QUrl>
+
+#include <chrono>
+#include <functional>
+#include <optional>
 
 namespace tokala {
 
-// The one local copy of the user's reminders, shared by every view (see Shared::store()).
-// Main-thread only.
+// The one local copy of the signed-in user's data, shared by every view (Shared::store()): the
+// pending and recently completed reminders, the delivery log, statistics, check-in state,
+// profile, level and membership, and the public holiday calendar, with the caches the panel and
+// the calendar read. It polls the service to stay current, hands the reminders to local alert
+// scheduling after every refresh, and runs the user's changes (create, edit, complete, delete,
+// check in).
+//
+// Main-thread only. Every field notifies its own signal, and only when its value changes.
+//
+// Sign-out safety: every refresh and change belongs to the login it started in. When the login
+// state leaves "signed in" the store forgets the user's data at once (reset()), and whatever a
+// task of the earlier login brings back afterwards is dropped, so one user's data never reaches
+// the next. Signing out also clears the local alerts.
 class ReminderStore final : public QObject
 {
     Q_OBJECT
+    Q_PROPERTY(qint64 usedDays READ usedDays NOTIFY usedDaysChanged)
+    Q_PROPERTY(bool isMember READ isMember NOTIFY isMemberChanged)
+    Q_PROPERTY(QString keyword READ keyword WRITE setKeyword NOTIFY keywordChanged)
+    Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged)
+    Q_PROPERTY(
+        bool titleSanitizedNotice READ titleSanitizedNotice NOTIFY titleSanitizedNoticeChanged)
 
 public:
+    using Group = ReminderGroup;
+    using Reschedule = std::function<void(const QList<Reminder> &)>;
+    using UrlOpener = std::function<void(const QUrl &)>;
+
+    struct Options final {
+        APIClient::BasesProvider bases = &ServiceBases::current;
+        // How long the polling loop sleeps before each refresh.
+        std::chrono::milliseconds activeInterval {60'000}; // while this program is active
+        std::chrono::milliseconds inactiveInterval {300'000}; // otherwise
+        // A polling refresh also fetches the side data when the last one that did is older.
+        std::chrono::seconds slowRefreshAge {1'800};
+        // Local alert scheduling, given every reminder after each refresh (successful or not)
+        // and an empty list when the user signs out.
+        Reschedule rescheduleAlerts = [](const QList<Reminder> &) {};
+        // Opens a link with the desktop's URL handler.
+        UrlOpener openUrl = defaultUrlOpener();
+    };
+
     explicit ReminderStore(QObject *parent = nullptr);
+    explicit ReminderStore(Options options, QObject *parent = nullptr);
     ~ReminderStore() override;
     Q_DISABLE_COPY_MOVE(ReminderStore)
+
+    // ---- data ------------------------------------------------------------------------------
+
+    // The first page of the user's reminders, as last fetched.
+    [[nodiscard]] const QList<Reminder> &items() const { return m_items; }
+    [[nodiscard]] const QList<Holiday> &holidays() const { return m_holidays; }
+    // Days since the user registered, the first day counting as 1; 0 until known.
+    [[nodiscard]] qint64 usedDays() const { return m_usedDays; }
+    [[nodiscard]] const std::optional<Growth> &growth() const { return m_growth; }
+    [[nodiscard]] bool isMember() const { return m_isMember; }
+    [[nodiscard]] const std::optional<UserInfo> &me() const { return m_me; }
+    // Recently completed reminders.
+    [[nodiscard]] const QList<Reminder> &completed() const { return m_completed; }
+    // The delivery log, page 1, in the service's order.
+    [[nodiscard]] const QList<SendLog> &logs() const { return m_logs; }
+    [[nodiscard]] const std::optional<ReminderStats> &stats() const { return m_stats; }
+    [[nodiscard]] const std::optional<CheckinInfo> &checkin() const { return m_checkin; }
+    // The search text typed in the panel.
+    [[nodiscard]] const QString &keyword() const { return m_keyword; }
+    // The pending reminders to show: not completed, matching the search text, by due day.
+    [[nodiscard]] const QList<Reminder> &pendingCache() const { return m_pendingCache; }
+    // Calendar dots per day: one per distinct kind of pending reminder due that day.
+    [[nodiscard]] const DayDots &dotsByDay() const { return m_dotsByDay; }
+    // The holiday name of each day.
+    [[nodiscard]] const QHash<QString, QString> &holidayByDay() const { return m_holidayByDay; }
+    // The reminder the edit form is open on; the store only keeps it.
+    [[nodiscard]] const std::optional<Reminder> &editTarget() const { return m_editTarget; }
+    // A refresh is running. Refreshes may overlap, so this is a hint for the view, not a lock.
+    [[nodiscard]] bool loading() const { return m_loading; }
+    // Why the last refresh or change failed.
+    [[nodiscard]] const std::optional<QString> &errorText() const { return m_errorText; }
+    // The service cleaned the title of the last reminder created or edited.
+    [[nodiscard]] bool titleSanitizedNotice() const { return m_titleSanitizedNotice; }
+
+    // Sets the search text and rebuilds the caches.
+    void setKeyword(const QString &keyword);
+    void setEditTarget(std::optional<Reminder> reminder);
+
+    // ---- synchronisation -------------------------------------------------------------------
+
+    // Starts polling: sleep 60 s while this program is active (300 s otherwise), refresh, and
+    // again; plus a full refresh every time the program becomes active. Also starts following the
+    // login state. Idempotent; runs until the store goes away.
+    void startAutoSync(AuthStore &auth);
+    // Whether this program is the active one. The application reports every change; becoming
+    // active starts a full refresh once auto-sync runs.
+    void setActive(bool active);
+    [[nodiscard]] bool isActive() const { return m_active; }
+
+    // One refresh. `full` also fetches the side data (holidays, profile, membership, delivery log,
+    // check-in), which a polling refresh fetches only every 30 minutes. Never fails; does nothing
+    // for a user who is not signed in.
+    [[nodiscard]] QCoro::Task<> load(AuthStore &auth, bool full);
+
+    // Recomputes pendingCache, dotsByDay and holidayByDay.
+    void rebuild();
+    // How many pending reminders are due today (Beijing) or earlier; honours the search text.
+    [[nodiscard]] qsizetype todayCount() const;
+    // Forgets the signed-in user's data and clears the local alerts. Refreshes and changes still
+    // running write nothing afterwards. Runs by itself when the login state leaves "signed in".
+    void reset();
+
+    // ---- changes ---------------------------------------------------------------------------
+
+    // Creates a reminder. The message to show on failure, nothing on success.
+    [[nodiscard]] QCoro::Task<std::optional<QString>> add(ReminderDraft draft, AuthStore &auth);
+    // Changes a reminder; sends nothing when nothing changed. The message on failure.
+    [[nodiscard]] QCoro::Task<std::optional<QString>> edit(
+        Reminder reminder, ReminderChanges changes, AuthStore &auth);
+    // A to-do for today at 09:00 over WeChat.
+    [[nodiscard]] QCoro::Task<> quickAdd(QString title, AuthStore &auth);
+    // Marks a reminder done. Its row goes at once; a failure brings it back and sets errorText.
+    [[nodiscard]] QCoro::Task<> complete(Reminder reminder, AuthStore &auth);
+    // Deletes a reminder. Its row goes at once; a failure brings it back and sets errorText.
+    [[nodiscard]] QCoro::Task<> remove(Reminder reminder, AuthStore &auth);
+    // Today's check-in; nothing is sent when the user has already checked in today.
+    [[nodiscard]] QCoro::Task<> signIn(AuthStore &auth);
+    // Opens the WeChat mini-program at `page`. Failures are only logged.
+    [[nodiscard]] QCoro::Task<> openMiniProgram(QString page, AuthStore &auth);
+    // Why this user cannot choose `channel`; nothing when they can.
+    [[nodiscard]] std::optional<QString> channelBlock(const QString &channel) const;
+
+    // ---- views (computed on every read, today in Beijing) ------------------------------------
+
+    // "已逾期", "今天" and "未来 3 天", the empty ones left out.
+    [[nodiscard]] QList<Group> upcoming() const;
+    // One group per kind that has pending reminders, in the order kinds are offered.
+    [[nodiscard]] QList<Group> byType() const;
+    // Like byType, only the reminders due on `day` ("yyyy-MM-dd").
+    [[nodiscard]] QList<Group> groups(const QString &on) const;
+    // The completed reminders matching the search text.
+    [[nodiscard]] QList<Reminder> visibleCompleted() const;
+    // Holidays from today to three days ahead, by date.
+    [[nodiscard]] QList<Holiday> upcomingHolidays() const;
+    // Days since `since` (the profile's registration time), the first day counting as 1.
+    [[nodiscard]] static std::optional<qint64> days(const std::optional<QString> &since);
+
+    [[nodiscard]] static UrlOpener defaultUrlOpener();
+
+Q_SIGNALS:
+    void itemsChanged();
+    void holidaysChanged();
+    void usedDaysChanged(qint64 usedDays);
+    void growthChanged();
+    void isMemberChanged(bool isMember);
+    void meChanged();
+    void completedChanged();
+    void logsChanged();
+    void statsChanged();
+    void checkinChanged();
+    void keywordChanged(const QString &keyword);
+    void pendingCacheChanged();
+    void dotsByDayChanged();
+    void holidayByDayChanged();
+    void editTargetChanged();
+    void loadingChanged(bool loading);
+    void errorTextChanged();
+    void titleSanitizedNoticeChanged(bool titleSanitizedNotice);
+
+private:
+    // The store as one task of one login sees it: usable while the store exists and the user
+    // the task started for is still signed in.
+    class Session final
+    {
+    public:
+        explicit Session(ReminderStore *store);
+        [[nodiscard]] bool isCurrent() const;
+        explicit operator bool() const { return isCurrent(); }
+        ReminderStore *operator->() const { return m_store.data(); }
+        [[nodiscard]] ReminderStore *store() const { return m_store.data(); }
+
+    private:
+        QPointer<ReminderStore> m_store;
+        quint64 m_generation = 0;
+    };
+
+    // Synchronisation (ReminderStore.cpp).
+    static QCoro::Task<> syncLoop(
+        QPointer<ReminderStore> self, QPointer<AuthStore> auth, CancellationHandle cancellation);
+    static QCoro::Task<> refresh(Session session, QPointer<AuthStore> auth, bool full);
+    static QCoro::Task<> refreshSideData(Session session, Token token);
+    // The stored token while the login store says the user is (or may be) signed in.
+    static QCoro::Task<Token> signedInToken(QPointer<AuthStore> auth);
+    void followAuth(AuthStore &auth);
+    void authStateChanged(AuthStore::LoginState state);
+    [[nodiscard]] bool slowRefreshDue() const;
+    static void refreshFailed(const Session &session, const APIError &error, AuthStore *auth);
+
+    // Changes (ReminderMutations.cpp).
+    static QCoro::Task<std::optional<QString>> addFor(
+        Session session, QPointer<AuthStore> auth, ReminderDraft draft);
+    static QCoro::Task<std::optional<QString>> editFor(
+        Session session, QPointer<AuthStore> auth, Reminder reminder, ReminderChanges changes);
+    static QCoro::Task<> completeFor(
+        Session session, QPointer<AuthStore> auth, Reminder reminder, bool deleting);
+    static QCoro::Task<> signInFor(Session session, QPointer<AuthStore> auth);
+    static QCoro::Task<> openMiniProgramFor(
+        Session session, QPointer<AuthStore> auth, QString page);
+    // The message for a failed change; a 401 also signs the user out.
+    static QString failureMessage(const APIError &error, AuthStore *auth);
+    void dropFromItems(const QString &id);
+
+    void setItems(QList<Reminder> items);
+    void setHolidays(QList<Holiday> holidays);
+    void setUsedDays(qint64 days);
+    void setGrowth(std::optional<Growth> growth);
+    void setIsMember(bool member);
+    void setMe(std::optional<UserInfo> me);
+    void setCompleted(QList<Reminder> completed);
+    void setLogs(QList<SendLog> logs);
+    void setStats(std::optional<ReminderStats> stats);
+    void setCheckin(std::optional<CheckinInfo> checkin);
+    void setPendingCache(QList<Reminder> pending);
+    void setDotsByDay(DayDots dots);
+    void setHolidayByDay(QHash<QString, QString> names);
+    void setLoading(bool loading);
+    void setErrorText(std::optional<QString> text);
+    void setTitleSanitizedNotice(bool sanitized);
+
+    Options m_options;
+    APIClient m_api;
+    CancellationHandle m_syncTask; // the polling loop, once started
+    QPointer<AuthStore> m_syncAuth; // whom activation refreshes are for
+    QPointer<AuthStore> m_followedAuth;
+    QMetaObject::Connection m_authConnection;
+    AuthStore::LoginState m_authState = AuthStore::LoginState::checking;
+    quint64 m_generation = 0; // counts sign-outs; see Session
+    std::optional<QDateTime> m_slowAt; // the last refresh that fetched the side data
+    bool m_active = false;
+
+    QList<Reminder> m_items;
+    QList<Holiday> m_holidays;
+    qint64 m_usedDays = 0;
+    std::optional<Growth> m_growth;
+    bool m_isMember = false;
+    std::optional<UserInfo> m_me;
+    QList<Reminder> m_completed;
+    QList<SendLog> m_logs;
+    std::optional<ReminderStats> m_stats;
+    std::optional<CheckinInfo> m_checkin;
+    QString m_keyword;
+    QList<Reminder> m_pendingCache;
+    DayDots m_dotsByDay;
+    QHash<QString, QString> m_holidayByDay;
+    std::optional<Reminder> m_editTarget;
+    bool m_loading = false;
+    std::optional<QString> m_errorText;
+    bool m_titleSanitizedNotice = false;
 };
 
 } // namespace tokala

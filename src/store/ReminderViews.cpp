@@ -1,0 +1,258 @@
+#include "store/ReminderViews.h"
+
+#include <QRegularExpression>
+#include <QTimeZone>
+
+#include <algorithm>
+#include <vector>
+
+namespace tokala::ReminderViews {
+namespace {
+
+const QString noDueDay = QStringLiteral("9999");
+const QString completedStatus = QStringLiteral("completed");
+
+// The kinds in the order they are offered, plus one slot for reminders without a kind.
+constexpr int kindSlots = int(allReminderTypes.size()) + 1;
+
+int slotOf(const std::optional<ReminderType> &type)
+{
+    return type ? int(*type) : kindSlots - 1;
+}
+
+int digits(const QRegularExpressionMatch &match, int group)
+{
+    return match.capturedView(group).toInt();
+}
+
+// An RFC 3339 date-time, with or without fractional seconds; the zone designator is required.
+std::optional<QDateTime> parseInternetDateTime(const QString &text)
+{
+    static const QRegularExpression pattern(QRegularExpression::anchoredPattern(QStringLiteral(
+        "([0-9]{4})-([0-9]{2})-([0-9]{2})[Tt]([0-9]{2}):([0-9]{2}):([0-9]{2})(?:\\.[0-9]+)?"
+        "(?:([Zz])|([+-])([0-9]{2}):([0-9]{2}))")));
+    const QRegularExpressionMatch match = pattern.match(text);
+    if (!match.hasMatch())
+        return std::nullopt;
+    const QDate date(digits(match, 1), digits(match, 2), digits(match, 3));
+    const QTime time(digits(match, 4), digits(match, 5), digits(match, 6));
+    const bool utc = match.hasCaptured(7);
+    const int offsetHours = utc ? 0 : digits(match, 9);
+    const int offsetMinutes = utc ? 0 : digits(match, 10);
+    if (!date.isValid() || !time.isValid() || offsetHours > 23 || offsetMinutes > 59)
+        return std::nullopt;
+    const int sign = match.capturedView(8) == u"-" ? -1 : 1;
+    const QDateTime moment(date, time, QTimeZone(sign * (offsetHours * 3600 + offsetMinutes * 60)));
+    return moment.isValid() ? std::optional(moment) : std::nullopt;
+}
+
+// "yyyy-MM-dd HH:mm:ss", read as UTC.
+std::optional<QDateTime> parseUtcDateTime(const QString &text)
+{
+    static const QRegularExpression pattern(QRegularExpression::anchoredPattern(
+        QStringLiteral("([0-9]{4})-([0-9]{2})-([0-9]{2}) ([0-9]{2}):([0-9]{2}):([0-9]{2})")));
+    const QRegularExpressionMatch match = pattern.match(text);
+    if (!match.hasMatch())
+        return std::nullopt;
+    const QDate date(digits(match, 1), digits(match, 2), digits(match, 3));
+    const QTime time(digits(match, 4), digits(match, 5), digits(match, 6));
+    if (!date.isValid() || !time.isValid())
+        return std::nullopt;
+    return QDateTime(date, time, Qt::UTC);
+}
+
+// The calendar day of `moment` in UTC+8, counted from 1970-01-01.
+qint64 beijingDayNumber(const QDateTime &moment)
+{
+    constexpr qint64 eightHours = 8 * 3600;
+    constexpr qint64 secondsPerDay = 86'400;
+    const qint64 seconds = moment.toSecsSinceEpoch() + eightHours;
+    // Floor division: an instant before 1970 belongs to the day before, not after.
+    return seconds / secondsPerDay - (seconds % secondsPerDay < 0 ? 1 : 0);
+}
+
+QList<ReminderGroup> groupedByKind(const QList<Reminder> &pending, const QString *onlyDay)
+{
+    std::array<QList<Reminder>, allReminderTypes.size()> byKind;
+    for (const Reminder &reminder : pending) {
+        if (!reminder.type)
+            continue;
+        if (onlyDay) {
+            const std::optional<QString> &due
+                = reminder.nextDate ? reminder.nextDate : reminder.nextFireDate;
+            if (!due || *due != *onlyDay)
+                continue;
+        }
+        byKind[std::size_t(*reminder.type)].append(reminder);
+    }
+    QList<ReminderGroup> groups;
+    for (const ReminderType type : allReminderTypes) {
+        QList<Reminder> &items = byKind[std::size_t(type)];
+        if (!items.isEmpty())
+            groups.append({rawValue(type), label(type), Tint::secondaryLabel, std::move(items)});
+    }
+    return groups;
+}
+
+} // namespace
+
+QString trimmedKeyword(const QString &keyword)
+{
+    // Any space character (the ideographic space of Chinese input too) or a tab; not newlines.
+    const auto isBlank
+        = [](QChar c) { return c == u'\t' || c.category() == QChar::Separator_Space; };
+    qsizetype begin = 0;
+    qsizetype end = keyword.size();
+    while (begin < end && isBlank(keyword.at(begin)))
+        ++begin;
+    while (end > begin && isBlank(keyword.at(end - 1)))
+        --end;
+    return keyword.sliced(begin, end - begin);
+}
+
+bool matchesKeyword(const QString &title, const QString &trimmed)
+{
+    return trimmed.isEmpty() || title.contains(trimmed, Qt::CaseInsensitive);
+}
+
+const QString &sortKey(const Reminder &reminder)
+{
+    if (reminder.nextDate)
+        return *reminder.nextDate;
+    if (reminder.nextFireDate)
+        return *reminder.nextFireDate;
+    return noDueDay;
+}
+
+QList<Reminder> pending(const QList<Reminder> &items, const QString &keyword)
+{
+    const QString trimmed = trimmedKeyword(keyword);
+    // Sort positions rather than reminders: a reminder is large, a pointer is not.
+    std::vector<const Reminder *> kept;
+    kept.reserve(std::size_t(items.size()));
+    for (const Reminder &reminder : items) {
+        if (reminder.status != completedStatus && matchesKeyword(reminder.title, trimmed))
+            kept.push_back(&reminder);
+    }
+    std::stable_sort(kept.begin(), kept.end(),
+        [](const Reminder *a, const Reminder *b) { return sortKey(*a) < sortKey(*b); });
+    QList<Reminder> result;
+    result.reserve(qsizetype(kept.size()));
+    for (const Reminder *reminder : kept)
+        result.append(*reminder);
+    return result;
+}
+
+DayDots dots(const QList<Reminder> &pending)
+{
+    static_assert(kindSlots <= 8, "one bit per kind slot");
+    QHash<QString, quint8> seen; // day → the kind slots already marked
+    DayDots result;
+    for (const Reminder &reminder : pending) {
+        const std::optional<QString> &due
+            = reminder.nextDate ? reminder.nextDate : reminder.nextFireDate;
+        if (!due)
+            continue;
+        const auto bit = quint8(1U << slotOf(reminder.type));
+        quint8 &marked = seen[*due];
+        if (marked & bit)
+            continue;
+        marked |= bit;
+        result[*due].append(Tint::secondaryLabel);
+    }
+    return result;
+}
+
+QHash<QString, QString> holidayNames(const QList<Holiday> &holidays)
+{
+    QHash<QString, QString> names;
+    names.reserve(holidays.size());
+    for (const Holiday &holiday : holidays) {
+        if (!names.contains(holiday.date))
+            names.insert(holiday.date, holiday.name);
+    }
+    return names;
+}
+
+qsizetype dueByCount(const QList<Reminder> &pending, const QString &today)
+{
+    return std::count_if(pending.cbegin(), pending.cend(),
+        [&today](const Reminder &reminder) { return sortKey(reminder) <= today; });
+}
+
+QList<ReminderGroup> upcoming(
+    const QList<Reminder> &pending, const QString &today, const QString &limit)
+{
+    ReminderGroup overdue {QStringLiteral("overdue"), QStringLiteral("已逾期"), Tint::orange, {}};
+    ReminderGroup dueToday {QStringLiteral("today"), QStringLiteral("今天"), Tint::primary, {}};
+    ReminderGroup soon {
+        QStringLiteral("soon"), QStringLiteral("未来 3 天"), Tint::secondaryLabel, {}};
+    for (const Reminder &reminder : pending) {
+        const std::optional<QString> &due
+            = reminder.nextDate ? reminder.nextDate : reminder.nextFireDate;
+        if (!due)
+            continue;
+        if (*due < today)
+            overdue.items.append(reminder);
+        else if (*due == today)
+            dueToday.items.append(reminder);
+        else if (*due <= limit)
+            soon.items.append(reminder);
+    }
+    QList<ReminderGroup> groups;
+    for (ReminderGroup *group : {&overdue, &dueToday, &soon}) {
+        if (!group->items.isEmpty())
+            groups.append(std::move(*group));
+    }
+    return groups;
+}
+
+QList<ReminderGroup> byType(const QList<Reminder> &pending)
+{
+    return groupedByKind(pending, nullptr);
+}
+
+QList<ReminderGroup> groupsOn(const QList<Reminder> &pending, const QString &day)
+{
+    return groupedByKind(pending, &day);
+}
+
+QList<Reminder> visibleCompleted(const QList<Reminder> &completed, const QString &keyword)
+{
+    const QString trimmed = trimmedKeyword(keyword);
+    if (trimmed.isEmpty())
+        return completed;
+    QList<Reminder> visible;
+    for (const Reminder &reminder : completed) {
+        if (matchesKeyword(reminder.title, trimmed))
+            visible.append(reminder);
+    }
+    return visible;
+}
+
+QList<Holiday> upcomingHolidays(
+    const QList<Holiday> &holidays, const QString &today, const QString &limit)
+{
+    QList<Holiday> soon;
+    for (const Holiday &holiday : holidays) {
+        if (today <= holiday.date && holiday.date <= limit)
+            soon.append(holiday);
+    }
+    std::stable_sort(soon.begin(), soon.end(),
+        [](const Holiday &a, const Holiday &b) { return a.date < b.date; });
+    return soon;
+}
+
+std::optional<qint64> daysSince(const std::optional<QString> &since, const QDateTime &now)
+{
+    if (!since || since->isEmpty())
+        return std::nullopt;
+    std::optional<QDateTime> registered = parseInternetDateTime(*since);
+    if (!registered)
+        registered = parseUtcDateTime(*since);
+    if (!registered)
+        return std::nullopt;
+    return std::max<qint64>(beijingDayNumber(now) - beijingDayNumber(*registered) + 1, 1);
+}
+
+} // namespace tokala::ReminderViews
