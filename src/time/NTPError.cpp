@@ -1,0 +1,18 @@
+#include "time/NTPError.h"
+
+namespace tokala {
+
+QString NTPError::description() const
+{
+    switch (m_kind) {
+    case Kind::invalidResponse:
+        return QStringLiteral("服务器返回无效时间数据");
+    case Kind::network:
+        return QStringLiteral("网络不可用");
+    case Kind::timeout:
+        break;
+    }
+    return QStringLiteral("服务器无响应");
+}
+
+} // namespace tokala

@@ -1,0 +1,278 @@
+// The time sync service: the candidate hosts, and `synchronize` with injected queries — strictly in
+// order, the first answer ends the search, cancellation stops everything, and a total failure
+// gives one log line and the fixed text. Ends with a run against real sockets on 127.0.0.1.
+#include "AwaitTask.h"
+#include "LogCapture.h"
+#include "LoopbackHttpServer.h"
+#include "NtpTestServers.h"
+
+#include "time/TimeSyncService.h"
+
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+
+using namespace tokala;
+using namespace tokala::test;
+
+namespace {
+
+const QStringList defaultHosts = TimeSources {}.ntpHosts;
+
+// What the injected queries answer and what they were asked. Scripts for SNTP are, per call:
+// "ok:<offset>", "timeout", "network", "invalid", "cancel" (answers with cancellation),
+// "cancel-token" (cancels the caller's token and reports a timeout), "wait" (waits until
+// cancelled).
+struct Script final {
+    QStringList ntp;
+    QString https; // "ok", "fail" or "cancel"
+    QStringList calls;
+};
+
+NTPResult ntpAnswer(const QString &step, const CancelToken &cancel)
+{
+    if (step.startsWith(u"ok:"))
+        return step.mid(3).toDouble();
+    if (step == u"network")
+        return unexpected(NTPError::network(QStringLiteral("Connection refused")));
+    if (step == u"invalid")
+        return unexpected(NTPError::invalidResponse(QStringLiteral("stratum 无效")));
+    if (step == u"cancel")
+        return unexpected(Cancelled {});
+    if (step == u"cancel-token")
+        cancel.cancel();
+    return unexpected(NTPError::timeout());
+}
+
+QCoro::Task<NTPResult> fakeNtp(
+    std::shared_ptr<Script> script, QString host, double timeout, CancelToken cancel)
+{
+    const QString step = script->ntp.value(script->calls.size(), QStringLiteral("timeout"));
+    script->calls.append(host + u'@' + QString::number(timeout));
+    const bool waited
+        = co_await sleepFor(std::chrono::milliseconds(step == u"wait" ? 60'000 : 1), cancel);
+    if (!waited)
+        co_return unexpected(Cancelled {});
+    co_return ntpAnswer(step, cancel);
+}
+
+QCoro::Task<TimeSyncOutcome> fakeHttps(std::shared_ptr<Script> script, CancelToken cancel)
+{
+    script->calls.append(QStringLiteral("https"));
+    const bool waited = co_await sleepFor(std::chrono::milliseconds(1), cancel);
+    if (!waited)
+        co_return unexpected(Cancelled {});
+    if (script->https == u"ok")
+        co_return TimeSyncResult {TimeSyncSource::https(QStringLiteral("Cloudflare")), 2.5};
+    if (script->https == u"cancel")
+        co_return unexpected(Cancelled {});
+    co_return unexpected(TimeSyncFailure {
+        QStringLiteral("HTTPS 备用时间服务无响应：Cloudflare: 请求超时。；TimeAPI: 请求超时。")});
+}
+
+TimeSyncService serviceFor(const std::shared_ptr<Script> &script, QStringList hosts = defaultHosts)
+{
+    return TimeSyncService(
+        std::move(hosts),
+        [script](QString host, double timeout, CancelToken cancel) {
+            return fakeNtp(script, std::move(host), timeout, std::move(cancel));
+        },
+        [script](CancelToken cancel) { return fakeHttps(script, std::move(cancel)); });
+}
+
+QString describe(const TimeSyncOutcome &outcome)
+{
+    if (outcome)
+        return outcome->source.statusText() + QStringLiteral(" = ")
+            + QString::number(outcome->offset);
+    if (isCancellation(outcome.error()))
+        return QStringLiteral("cancelled");
+    return std::get<TimeSyncFailure>(outcome.error()).message;
+}
+
+} // namespace
+
+class TestTimeSyncService final : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void defaultServers()
+    {
+        const TimeSources defaults;
+        QCOMPARE(defaults.ntpHosts,
+            QStringList({"ntp.aliyun.com", "ntp.ntsc.ac.cn", "cn.pool.ntp.org",
+                "time.cloudflare.com", "time.apple.com"}));
+        QCOMPARE(defaults.ntpPort, quint16(123));
+        QCOMPARE(TimeSyncTimeouts {}.ntpSeconds, 2.5);
+        QCOMPARE(TimeSyncTimeouts {}.httpsSeconds, 5.0);
+    }
+
+    void ntpCandidates_data()
+    {
+        QTest::addColumn<QString>("preferred");
+        QTest::addColumn<QStringList>("defaults");
+        QTest::addColumn<QStringList>("expected");
+        const QStringList firstFour = defaultHosts.mid(0, 4);
+
+        QTest::newRow("first default preferred: the fifth is left out")
+            << QStringLiteral("ntp.aliyun.com") << defaultHosts << firstFour;
+        QTest::newRow("preferred with blanks and capitals, kept as written")
+            << QStringLiteral("  NTP.Aliyun.COM \n") << defaultHosts
+            << QStringList {
+                   "NTP.Aliyun.COM", "ntp.ntsc.ac.cn", "cn.pool.ntp.org", "time.cloudflare.com"};
+        QTest::newRow("empty preferred") << QString() << defaultHosts << firstFour;
+        QTest::newRow("blank preferred") << QStringLiteral(" \t\r\n ") << defaultHosts << firstFour;
+        QTest::newRow("another preferred first")
+            << QStringLiteral("time.example.org") << defaultHosts
+            << QStringList {
+                   "time.example.org", "ntp.aliyun.com", "ntp.ntsc.ac.cn", "cn.pool.ntp.org"};
+        QTest::newRow("repeats and blanks among the defaults")
+            << QStringLiteral("a") << QStringList {" A ", "", "b", "B", "\tc\n", "d", "e"}
+            << QStringList {"a", "b", "c", "d"};
+        QTest::newRow("fewer than four")
+            << QStringLiteral("x") << QStringList {"X", "y"} << QStringList {"x", "y"};
+        QTest::newRow("nothing at all") << QString() << QStringList() << QStringList();
+    }
+
+    void ntpCandidates()
+    {
+        QFETCH(QString, preferred);
+        QFETCH(QStringList, defaults);
+        QFETCH(QStringList, expected);
+        const auto script = std::make_shared<Script>();
+        QCOMPARE(serviceFor(script, defaults).ntpCandidates(preferred), expected);
+    }
+
+    void synchronize_data()
+    {
+        QTest::addColumn<QStringList>("ntp");
+        QTest::addColumn<QString>("https");
+        QTest::addColumn<QString>("expected");
+        QTest::addColumn<QStringList>("calls");
+        QTest::addColumn<QStringList>("log");
+
+        const QString h1 = QStringLiteral("ntp.aliyun.com@2.5");
+        const QString h2 = QStringLiteral("ntp.ntsc.ac.cn@2.5");
+        const QString h3 = QStringLiteral("cn.pool.ntp.org@2.5");
+        const QString h4 = QStringLiteral("time.cloudflare.com@2.5");
+        const QString https = QStringLiteral("https");
+
+        QTest::newRow("first host answers")
+            << QStringList {"ok:0.25"} << "fail"
+            << "NTP · ntp.aliyun.com = 0.25" << QStringList {h1} << QStringList();
+        QTest::newRow("third host answers")
+            << QStringList {"timeout", "network", "ok:-1.5"} << "fail"
+            << "NTP · cn.pool.ntp.org = -1.5" << QStringList {h1, h2, h3} << QStringList();
+        QTest::newRow("every host fails, HTTPS answers")
+            << QStringList {"timeout", "network", "invalid", "timeout"} << "ok"
+            << "HTTPS 备用 · Cloudflare = 2.5" << QStringList {h1, h2, h3, h4, https}
+            << QStringList();
+        QTest::newRow("everything fails")
+            << QStringList {"timeout", "network", "invalid", "timeout"} << "fail"
+            << "UDP/123 与 HTTPS 备用均不可用" << QStringList {h1, h2, h3, h4, https}
+            << QStringList {QStringLiteral(
+                   "校时失败。NTP: ntp.aliyun.com: 服务器无响应 | ntp.ntsc.ac.cn: 网络不可用 | "
+                   "cn.pool.ntp.org: 服务器返回无效时间数据 | time.cloudflare.com: 服务器无响应; "
+                   "HTTPS: HTTPS 备用时间服务无响应：Cloudflare: 请求超时。；TimeAPI: 请求超时。")};
+        QTest::newRow("a query answers with cancellation")
+            << QStringList {"timeout", "cancel"} << "ok"
+            << "cancelled" << QStringList {h1, h2} << QStringList();
+        QTest::newRow("cancelled while a query failed")
+            << QStringList {"cancel-token"} << "ok"
+            << "cancelled" << QStringList {h1} << QStringList();
+        QTest::newRow("cancelled during the last host")
+            << QStringList {"timeout", "timeout", "timeout", "cancel-token"} << "ok"
+            << "cancelled" << QStringList {h1, h2, h3, h4} << QStringList();
+        QTest::newRow("HTTPS answers with cancellation")
+            << QStringList {"timeout", "timeout", "timeout", "timeout"} << "cancel"
+            << "cancelled" << QStringList {h1, h2, h3, h4, https} << QStringList();
+    }
+
+    void synchronize()
+    {
+        QFETCH(QStringList, ntp);
+        QFETCH(QString, https);
+        QFETCH(QString, expected);
+        QFETCH(QStringList, calls);
+        QFETCH(QStringList, log);
+        const auto script = std::make_shared<Script>(Script {ntp, https, {}});
+        const LogCapture capture;
+        const TimeSyncOutcome outcome = awaitTask(
+            serviceFor(script).synchronize(QStringLiteral("ntp.aliyun.com"), CancelToken {}));
+        QCOMPARE(describe(outcome), expected);
+        QCOMPARE(script->calls, calls);
+        QCOMPARE(capture.lines(), log);
+        if (!log.isEmpty())
+            QCOMPARE(capture.lines("tokala.time"), log);
+    }
+
+    void alreadyCancelledTriesNothing()
+    {
+        const auto script = std::make_shared<Script>(Script {{"ok:1"}, "ok", {}});
+        CancelToken cancel;
+        cancel.cancel();
+        const TimeSyncOutcome outcome
+            = awaitTask(serviceFor(script).synchronize(QStringLiteral("ntp.aliyun.com"), cancel));
+        QCOMPARE(describe(outcome), QStringLiteral("cancelled"));
+        QVERIFY(script->calls.isEmpty());
+    }
+
+    void cancellingStopsAWaitingQuery()
+    {
+        const auto script = std::make_shared<Script>(Script {{"wait"}, "ok", {}});
+        CancelToken cancel;
+        QTimer::singleShot(50, [cancel] { cancel.cancel(); });
+        const LogCapture capture;
+        const TimeSyncOutcome outcome = awaitTask(
+            serviceFor(script).synchronize(QStringLiteral("ntp.aliyun.com"), cancel), 2'000);
+        QCOMPARE(describe(outcome), QStringLiteral("cancelled"));
+        QCOMPARE(script->calls, QStringList {QStringLiteral("ntp.aliyun.com@2.5")});
+        QVERIFY(capture.lines().isEmpty()); // cancellation is never logged
+    }
+
+    void serviceMayBeTemporary()
+    {
+        const auto script = std::make_shared<Script>(Script {{"timeout", "ok:4"}, "fail", {}});
+        QCoro::Task<TimeSyncOutcome> task
+            = serviceFor(script).synchronize(QStringLiteral("ntp.aliyun.com"));
+        QCOMPARE(describe(awaitTask(std::move(task))), QStringLiteral("NTP · ntp.ntsc.ac.cn = 4"));
+    }
+
+    void fallbackIsHttpsOnly()
+    {
+        const auto script = std::make_shared<Script>(Script {{"ok:1"}, "ok", {}});
+        QCOMPARE(describe(awaitTask(serviceFor(script).fallback())),
+            QStringLiteral("HTTPS 备用 · Cloudflare = 2.5"));
+        QCOMPARE(script->calls, QStringList {QStringLiteral("https")});
+    }
+
+    // The real queries, against a silent UDP port and loopback HTTP servers.
+    void realQueriesAllFailing()
+    {
+        FakeNtpServer silent;
+        LoopbackHttpServer http;
+        QVERIFY(silent.start());
+        QVERIFY(http.start());
+        http.respondWith({503, "busy"});
+        TimeSources sources;
+        sources.ntpHosts = {QStringLiteral("127.0.0.1")};
+        sources.ntpPort = silent.port();
+        sources.cloudflareOrigin = QUrl(http.url());
+        sources.timeAPIOrigin = QUrl(http.url());
+        const LogCapture capture;
+        const TimeSyncOutcome outcome = awaitTask(
+            TimeSyncService(sources, {0.2, 2.0}).synchronize(QStringLiteral("127.0.0.1")));
+        QCOMPARE(describe(outcome), QStringLiteral("UDP/123 与 HTTPS 备用均不可用"));
+        QCOMPARE(capture.lines(),
+            QStringList {QStringLiteral("校时失败。NTP: 127.0.0.1: 服务器无响应; HTTPS: HTTPS "
+                                        "备用时间服务无响应：Cloudflare: HTTPS 服务响应异常；"
+                                        "TimeAPI: HTTPS 服务响应异常")});
+        QCOMPARE(silent.received().size(), 1);
+        QCOMPARE(http.requests().size(), 2);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestTimeSyncService)
+#include "tst_timesyncservice.moc"
