@@ -11,3 +11,5 @@ Q_DECLARE_LOGGING_CATEGORY(lcApp) // "[app] "
 Q_DECLARE_LOGGING_CATEGORY(lcKeychain) // "[Keychain] "
 Q_DECLARE_LOGGING_CATEGORY(lcLogin) // "[login] "
 Q_DECLARE_LOGGING_CATEGORY(lcTime) // the clock synchronisation ("校时失败。…", no tag)
+Q_DECLARE_LOGGING_CATEGORY(lcNotify) // "[notify] "
+Q_DECLARE_LOGGING_CATEGORY(lcSound) // "[sound] "

@@ -1,0 +1,423 @@
+#include "alerts/AlertPanel.h"
+
+#include "alerts/Notifications.h"
+#include "ui/Brand.h"
+#include "ui/Style.h"
+#include "ui/Symbols.h"
+#include "util/Logging.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+#include <QProcess>
+#include <QScreen>
+#include <QSoundEffect>
+#include <QStandardPaths>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <limits>
+#include <memory>
+
+namespace tokala {
+namespace {
+
+constexpr qint64 ticksPerSecond = 20;
+constexpr qreal cardRadius = 14;
+constexpr int tileSize = 34;
+constexpr qreal tileRadius = 9;
+constexpr int bellSize = 15;
+constexpr int xmarkSize = 10;
+constexpr int barHeight = 3;
+constexpr int sidePadding = 16;
+constexpr int textWidth = 190; // what the row leaves for the title and subtitle
+
+// The two gradients run from the light brand colour to the primary one.
+QLinearGradient brandGradient(const QPointF &from, const QPointF &to)
+{
+    QLinearGradient gradient(from, to);
+    gradient.setColorAt(0, Brand::light);
+    gradient.setColorAt(1, Brand::primary);
+    return gradient;
+}
+
+// The rounded tile with the white bell.
+class IconTile final : public QWidget
+{
+public:
+    explicit IconTile(QWidget *parent)
+        : QWidget(parent)
+    {
+        setFixedSize(tileSize, tileSize);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(brandGradient(rect().topLeft(), rect().bottomRight()));
+        painter.drawRoundedRect(QRectF(rect()), tileRadius, tileRadius);
+        const QPixmap bell = Symbols::pixmap(u"bell.fill", bellSize, Qt::white, devicePixelRatioF());
+        const QPoint corner((width() - bellSize) / 2, (height() - bellSize) / 2);
+        painter.drawPixmap(corner, bell);
+    }
+};
+
+// The bar under the row: a faint track and the share of time left in the brand gradient.
+class ProgressStrip final : public QWidget
+{
+public:
+    explicit ProgressStrip(std::function<double()> fraction, QWidget *parent)
+        : QWidget(parent)
+        , m_fraction(std::move(fraction))
+    {
+        setFixedHeight(barHeight);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        const qreal radius = height() / 2.0;
+        QColor track = Style::secondaryText;
+        track.setAlphaF(0.12f);
+        painter.setBrush(track);
+        painter.drawRoundedRect(QRectF(rect()), radius, radius);
+        const qreal filled = width() * std::clamp(m_fraction(), 0.0, 1.0);
+        if (filled <= 0)
+            return;
+        painter.setBrush(brandGradient(QPointF(0, 0), QPointF(width(), 0)));
+        painter.drawRoundedRect(QRectF(0, 0, filled, height()), radius, radius);
+    }
+
+private:
+    std::function<double()> m_fraction;
+};
+
+QLabel *makeLabel(const QString &text, const QFont &font, const QColor &color, QWidget *parent)
+{
+    auto *label = new QLabel(parent);
+    label->setFont(font);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, color);
+    label->setPalette(palette);
+    const QString elided = QFontMetrics(font).elidedText(text, Qt::ElideRight, textWidth);
+    label->setTextFormat(Qt::PlainText);
+    label->setText(elided);
+    if (elided != text)
+        label->setToolTip(text);
+    return label;
+}
+
+QFont countdownFont()
+{
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    font.setPixelSize(int(Style::TextSize::caption2));
+    return font;
+}
+
+void makeFloatingWindow(QWidget *window)
+{
+    // Above every other window, without a frame, out of the task bar, and never taking the focus:
+    // showing or clicking it leaves the active window active.
+    window->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint
+        | Qt::WindowDoesNotAcceptFocus);
+    window->setAttribute(Qt::WA_ShowWithoutActivating);
+    window->setAttribute(Qt::WA_TranslucentBackground);
+    // Window managers keep notification windows on every workspace and above full-screen ones.
+    window->setAttribute(Qt::WA_X11NetWmWindowTypeNotification);
+    window->setAttribute(Qt::WA_X11DoNotAcceptFocus);
+    window->setWindowTitle(NotificationCenter::appName.toString());
+    window->setFixedSize(AlertPanelView::contentSize);
+}
+
+int clampedMilliseconds(int seconds)
+{
+    return int(std::min<qint64>(qint64(seconds) * 1000, std::numeric_limits<int>::max()));
+}
+
+} // namespace
+
+// --- AlertSound ----------------------------------------------------------------------------
+
+AlertSound::AlertSound(const QString &resource, QObject *parent)
+    : QObject(parent)
+{
+    if (!QFile::exists(resource)) {
+        qCWarning(lcSound).noquote()
+            << QStringLiteral("[sound] bundle 里找不到 duka.wav，退回系统音");
+        return;
+    }
+    m_effect = new QSoundEffect(this);
+    m_effect->setSource(resource.startsWith(u':') ? QUrl(QStringLiteral("qrc") + resource)
+                                                  : QUrl::fromLocalFile(resource));
+}
+
+AlertSound::~AlertSound() = default;
+
+AlertSound &AlertSound::shared()
+{
+    static AlertSound *const instance = new AlertSound;
+    return *instance;
+}
+
+void AlertSound::play()
+{
+    if (m_effect) {
+        m_effect->stop();
+        m_effect->play();
+    } else {
+        playSystemSound();
+    }
+    Q_EMIT started();
+}
+
+void AlertSound::playSystemSound()
+{
+    const QString player = QStandardPaths::findExecutable(QStringLiteral("canberra-gtk-play"));
+    if (player.isEmpty()
+        || !QProcess::startDetached(player,
+            {QStringLiteral("--id"), QStringLiteral("message-new-instant"),
+                QStringLiteral("--description"), NotificationCenter::appName.toString()})) {
+        QApplication::beep();
+    }
+}
+
+// --- AlertPanelView ------------------------------------------------------------------------
+
+AlertPanelView::AlertPanelView(const QString &title, const QString &subtitle, int seconds,
+    std::function<void()> onClose, QWidget *parent)
+    : QWidget(parent)
+    , m_titleText(title)
+    , m_subtitleText(subtitle)
+    , m_seconds(seconds)
+    , m_totalTicks(qint64(seconds) * ticksPerSecond)
+    , m_onClose(std::move(onClose))
+{
+    m_ticker.setInterval(tickInterval);
+    m_ticker.setTimerType(Qt::PreciseTimer);
+    connect(&m_ticker, &QTimer::timeout, this, &AlertPanelView::tick);
+    buildLayout(title, subtitle);
+}
+
+AlertPanelView::~AlertPanelView() = default;
+
+void AlertPanelView::buildLayout(const QString &title, const QString &subtitle)
+{
+    m_title = makeLabel(title, [] {
+        QFont font = Style::font(Style::TextSize::body);
+        font.setWeight(QFont::DemiBold);
+        return font;
+    }(), Style::primaryText, this);
+    m_title->setObjectName(QStringLiteral("title"));
+    m_subtitle = makeLabel(
+        subtitle, Style::font(Style::TextSize::caption), Style::secondaryText, this);
+    m_subtitle->setObjectName(QStringLiteral("subtitle"));
+    m_countdown = makeLabel(countdownText(), countdownFont(), Style::tertiaryText, this);
+    m_countdown->setObjectName(QStringLiteral("countdown"));
+
+    m_closeButton = new QToolButton(this);
+    m_closeButton->setObjectName(QStringLiteral("closeButton"));
+    m_closeButton->setAutoRaise(true);
+    m_closeButton->setFocusPolicy(Qt::NoFocus);
+    m_closeButton->setCursor(Qt::PointingHandCursor);
+    m_closeButton->setAccessibleName(QStringLiteral("关闭"));
+    m_closeButton->setIcon(QIcon(
+        Symbols::pixmap(u"xmark", xmarkSize, Style::secondaryText, devicePixelRatioF())));
+    m_closeButton->setIconSize(QSize(xmarkSize, xmarkSize));
+    connect(m_closeButton, &QToolButton::clicked, this, [this] {
+        if (m_onClose)
+            m_onClose();
+    });
+
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    texts->addWidget(m_title);
+    texts->addWidget(m_subtitle);
+
+    auto *row = new QHBoxLayout;
+    row->setSpacing(10);
+    row->addWidget(new IconTile(this));
+    row->addLayout(texts);
+    row->addStretch(1);
+    row->addWidget(m_countdown);
+    row->addWidget(m_closeButton);
+
+    m_progressBar = new ProgressStrip([this] { return progress(); }, this);
+
+    auto *stack = new QVBoxLayout(this);
+    stack->setContentsMargins(sidePadding, 0, sidePadding, 0);
+    stack->setSpacing(12);
+    stack->addStretch(1);
+    stack->addLayout(row);
+    stack->addWidget(m_progressBar);
+    stack->addStretch(1);
+}
+
+double AlertPanelView::remaining() const
+{
+    return double(m_ticksLeft) / double(ticksPerSecond);
+}
+
+QString AlertPanelView::countdownText() const
+{
+    return countdownTextFor(m_ticksLeft);
+}
+
+QString AlertPanelView::countdownTextFor(qint64 ticksLeft)
+{
+    const qint64 whole = (std::max<qint64>(ticksLeft, 0) + ticksPerSecond - 1) / ticksPerSecond;
+    return QString::number(whole) + u's';
+}
+
+double AlertPanelView::progress() const
+{
+    return m_totalTicks > 0 ? double(m_ticksLeft) / double(m_totalTicks) : 0.0;
+}
+
+void AlertPanelView::tick()
+{
+    // Counted in whole ticks, so that 0.05 s steps add up to exactly the seconds given.
+    m_ticksLeft = std::max<qint64>(m_ticksLeft - 1, 0);
+    m_countdown->setText(countdownText());
+    m_progressBar->update();
+    if (m_ticksLeft == 0) {
+        m_ticker.stop();
+        if (m_onClose)
+            m_onClose();
+    }
+}
+
+void AlertPanelView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_shownOnce)
+        return;
+    m_shownOnce = true;
+    m_ticksLeft = m_totalTicks;
+    m_countdown->setText(countdownText());
+    m_ticker.start();
+}
+
+void AlertPanelView::hideEvent(QHideEvent *event)
+{
+    m_ticker.stop();
+    QWidget::hideEvent(event);
+}
+
+void AlertPanelView::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(Brand::hairline, 1));
+    painter.setBrush(Brand::card);
+    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), cardRadius, cardRadius);
+}
+
+// --- AlertPanel ----------------------------------------------------------------------------
+
+AlertPanel::AlertPanel(QObject *parent)
+    : AlertPanel(Options {}, parent)
+{ }
+
+AlertPanel::AlertPanel(Options options, QObject *parent)
+    : QObject(parent)
+    , m_options(std::move(options))
+{
+    if (!m_options.soundEnabled)
+        m_options.soundEnabled = [] { return Notifications::shared().sound(); };
+}
+
+AlertPanel::~AlertPanel()
+{
+    close();
+}
+
+AlertPanel &AlertPanel::shared()
+{
+    static AlertPanel *const instance = new AlertPanel;
+    return *instance;
+}
+
+void AlertPanel::attach(Notifications &notifications)
+{
+    connect(&notifications, &Notifications::panelDue, this, &AlertPanel::show);
+    connect(&notifications, &Notifications::soundRequested, this, &AlertPanel::playSound);
+    m_options.soundEnabled = [source = QPointer<Notifications>(&notifications)] {
+        return source && source->sound();
+    };
+}
+
+AlertSound &AlertPanel::sound() const
+{
+    return m_options.sound ? *m_options.sound : AlertSound::shared();
+}
+
+QPoint AlertPanel::topLeftFor(const QRect &available)
+{
+    const QSize size = AlertPanelView::contentSize;
+    return {available.x() + available.width() - size.width() - edgeMargin,
+        available.y() + edgeMargin};
+}
+
+void AlertPanel::show(const QString &title, const QString &subtitle, int seconds)
+{
+    close();
+    if (m_options.soundEnabled())
+        playSound();
+    seconds = std::max(seconds, minimumSeconds);
+
+    // The view asks to be closed when its countdown ends; by then it may have been replaced.
+    auto shown = std::make_shared<QPointer<AlertPanelView>>();
+    auto *view = new AlertPanelView(title, subtitle, seconds, [self = QPointer(this), shown] {
+        if (self && *shown && self->m_panel == *shown)
+            self->close();
+    });
+    *shown = view;
+    makeFloatingWindow(view);
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        view->move(topLeftFor(screen->availableGeometry()));
+    view->show();
+    m_panel = view;
+
+    auto *timer = new QTimer(this);
+    timer->setSingleShot(true);
+    timer->setInterval(clampedMilliseconds(seconds));
+    connect(timer, &QTimer::timeout, this, [this, timer] {
+        if (m_timer == timer)
+            close();
+    });
+    timer->start();
+    m_timer = timer;
+}
+
+void AlertPanel::close()
+{
+    if (m_timer) {
+        m_timer->stop();
+        m_timer->deleteLater();
+        m_timer = nullptr;
+    }
+    if (m_panel) {
+        m_panel->hide();
+        m_panel->deleteLater();
+        m_panel = nullptr;
+    }
+}
+
+void AlertPanel::playSound()
+{
+    sound().play();
+}
+
+} // namespace tokala

@@ -1,0 +1,248 @@
+#include "alerts/Notifications.h"
+
+#include "service/BJ.h"
+#include "util/Clock.h"
+#include "util/Logging.h"
+
+#include <QJsonObject>
+#include <QUuid>
+
+#include <algorithm>
+#include <limits>
+
+namespace tokala {
+namespace {
+
+constexpr int defaultPanelSeconds = 20;
+
+NotificationContent reminderContent(const DueAlert &alert, bool withSound)
+{
+    return {
+        .title = alert.reminder.title,
+        .body = Notifications::body(alert),
+        .sound = withSound,
+        .timeSensitive = true,
+        .userInfo = {{QStringLiteral("id"), alert.reminder.id},
+            {QStringLiteral("title"), alert.reminder.title}},
+    };
+}
+
+} // namespace
+
+PresentationOptions ForegroundPresenter::willPresent(const NotificationRequest &) const
+{
+    return {PresentationOption::sound, PresentationOption::list, PresentationOption::banner};
+}
+
+Notifications::Notifications(Setup setup, QObject *parent)
+    : QObject(parent)
+    , m_setup(std::move(setup))
+    , m_center(m_setup.center)
+    , m_wake(m_setup.wakeBus())
+{
+    connect(&m_wake, &WakeMonitor::woke, this, &Notifications::recheckTimers);
+}
+
+Notifications::~Notifications()
+{
+    cancelPanelTimers();
+}
+
+Notifications &Notifications::shared()
+{
+    // Never destroyed: it must outlive every window and task, and the process ends without
+    // tearing anything down (the centre saves its queue when the application quits).
+    static Notifications *const instance = new Notifications;
+    return *instance;
+}
+
+bool Notifications::boolSetting(const QString &key, bool fallback) const
+{
+    return m_setup.defaults().boolValue(key).value_or(fallback);
+}
+
+bool Notifications::enabled() const
+{
+    return boolSetting(kEnabled, true);
+}
+
+bool Notifications::sound() const
+{
+    return boolSetting(kSound, true);
+}
+
+bool Notifications::panel() const
+{
+    return boolSetting(kPanel, true);
+}
+
+int Notifications::panelSeconds() const
+{
+    const qint64 seconds = m_setup.defaults().integerValue(kPanelSeconds).value_or(defaultPanelSeconds);
+    return int(std::clamp<qint64>(
+        seconds, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
+void Notifications::setAuthorized(bool authorized)
+{
+    if (m_authorized == authorized)
+        return;
+    m_authorized = authorized;
+    Q_EMIT authorizedChanged(authorized);
+}
+
+QCoro::Task<> Notifications::requestAuthorization()
+{
+    const QPointer<Notifications> self(this);
+    m_center.setDelegate(&m_presenter);
+    const Expected<void, QString> answer = co_await m_center.requestAuthorization();
+    if (!self)
+        co_return;
+    if (!answer) {
+        qCWarning(lcNotify).noquote()
+            << QStringLiteral("[notify] 申请通知权限失败：") + answer.error();
+    }
+    setAuthorized(answer.hasValue());
+}
+
+QCoro::Task<> Notifications::refreshAuthorization()
+{
+    const QPointer<Notifications> self(this);
+    const bool authorized = co_await m_center.isAuthorized();
+    if (self)
+        setAuthorized(authorized);
+}
+
+QCoro::Task<> Notifications::reschedule(QList<Reminder> items)
+{
+    const QPointer<Notifications> self(this);
+    const quint64 generation = ++m_generation;
+    m_center.removeAllPendingNotificationRequests();
+    cancelPanelTimers();
+    co_await refreshAuthorization();
+    // A later reschedule started meanwhile: it has removed everything and schedules itself.
+    if (!self || generation != m_generation)
+        co_return;
+    if (!enabled())
+        co_return;
+
+    const QDateTime now = Clock::currentDateTimeUtc();
+    const QList<DueAlert> list = dueList(items, now, now.addSecs(horizonSeconds), maximumAlerts);
+    const bool withSound = sound();
+    const bool withPanel = panel();
+    const int seconds = panelSeconds();
+    for (const DueAlert &alert : list) {
+        // The panel plays the sound when it opens; the notification stays silent then.
+        const NotificationContent content = reminderContent(alert, withSound && !withPanel);
+        if (m_authorized) {
+            const double interval = std::max(double(now.msecsTo(alert.instant)) / 1000.0, 1.0);
+            m_center.add({.identifier = QStringLiteral("reminder-") + alert.reminder.id,
+                .content = content,
+                .timeInterval = interval});
+        }
+        if (withPanel)
+            addPanelTimer(alert.instant, content.title, content.body, seconds);
+    }
+    qCInfo(lcNotify).noquote() << QStringLiteral("[notify] 已排 %1 条本地通知").arg(list.size());
+}
+
+QCoro::Task<> Notifications::sendTestNotification()
+{
+    const QPointer<Notifications> self(this);
+    co_await refreshAuthorization();
+    if (!self)
+        co_return;
+    if (!m_authorized) {
+        qCWarning(lcNotify).noquote()
+            << QStringLiteral("[notify] 没有通知权限，去「系统设置 → 通知 → 嘟卡提醒」打开");
+        co_return;
+    }
+    const bool withSound = sound();
+    if (withSound && panel())
+        Q_EMIT soundRequested();
+    m_center.add({
+        .identifier = QStringLiteral("test-")
+            + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper(),
+        .content = {.title = QStringLiteral("嘟卡提醒"),
+            .body = QStringLiteral("这是一条测试通知，说明系统通知能正常弹出"),
+            .sound = withSound,
+            .timeSensitive = true},
+        .timeInterval = testDelaySeconds,
+    });
+}
+
+int Notifications::panelTimerCount() const
+{
+    return int(std::count_if(m_panelTimers.cbegin(), m_panelTimers.cend(),
+        [](const QPointer<WallClockTimer> &timer) { return timer && timer->isActive(); }));
+}
+
+QString Notifications::hm(const QDateTime &instant)
+{
+    return instant.toTimeZone(BJ::timeZone()).toString(QStringLiteral("HH:mm"));
+}
+
+QString Notifications::body(const DueAlert &alert)
+{
+    const QString time = hm(alert.instant);
+    if (!alert.reminder.type)
+        return time;
+    return label(*alert.reminder.type) + QStringLiteral(" · ") + time;
+}
+
+QList<DueAlert> Notifications::dueList(
+    const QList<Reminder> &items, const QDateTime &now, const QDateTime &horizon, int limit)
+{
+    QList<DueAlert> list;
+    for (const Reminder &reminder : items) {
+        if (reminder.status == QStringLiteral("completed"))
+            continue;
+        const std::optional<QString> day = reminder.dueDay();
+        if (!day)
+            continue;
+        const std::optional<QDateTime> instant = BJ::moment(*day, reminder.time);
+        if (!instant || *instant <= now || *instant > horizon)
+            continue;
+        list.append({reminder, *instant});
+    }
+    std::stable_sort(list.begin(), list.end(),
+        [](const DueAlert &a, const DueAlert &b) { return a.instant < b.instant; });
+    if (list.size() > std::max(limit, 0))
+        list.resize(std::max(limit, 0));
+    return list;
+}
+
+void Notifications::recheckTimers()
+{
+    m_center.recheck();
+    for (const QPointer<WallClockTimer> &timer : std::as_const(m_panelTimers)) {
+        if (timer)
+            timer->recheck();
+    }
+}
+
+void Notifications::cancelPanelTimers()
+{
+    for (const QPointer<WallClockTimer> &timer : std::as_const(m_panelTimers)) {
+        if (!timer)
+            continue;
+        timer->stop();
+        // Possibly the timer whose signal is being handled right now.
+        timer->deleteLater();
+    }
+    m_panelTimers.clear();
+}
+
+void Notifications::addPanelTimer(
+    const QDateTime &instant, const QString &title, const QString &subtitle, int seconds)
+{
+    auto *timer = new WallClockTimer(m_setup.center.recheckPeriod, this);
+    connect(timer, &WallClockTimer::fired, this, [this, timer, title, subtitle, seconds] {
+        if (timer->lateness() < m_setup.center.lateLimit)
+            Q_EMIT panelDue(title, subtitle, seconds);
+    });
+    timer->start(instant);
+    m_panelTimers.append(timer);
+}
+
+} // namespace tokala

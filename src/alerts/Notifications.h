@@ -1,0 +1,140 @@
+#pragma once
+
+#include "alerts/NotificationCenter.h"
+#include "platform/UserDefaults.h"
+#include "platform/WakeMonitor.h"
+#include "service/ReminderRecords.h"
+
+#include <QCoroTask>
+#include <QDateTime>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+
+namespace tokala {
+
+// How the user is presented notifications while the program is the active application: like at
+// any other time, with sound, in the list and as a banner, without a badge. Clicking a
+// notification does nothing beyond what the notification server does anyway.
+class ForegroundPresenter final : public NotificationCenterDelegate
+{
+public:
+    ForegroundPresenter() = default;
+    Q_DISABLE_COPY_MOVE(ForegroundPresenter)
+
+    [[nodiscard]] PresentationOptions willPresent(const NotificationRequest &request) const override;
+};
+
+// One reminder's next alert.
+struct DueAlert final {
+    Reminder reminder;
+    QDateTime instant;
+
+    bool operator==(const DueAlert &) const = default;
+};
+
+// What the scheduling works with. The defaults are the real ones; tests inject their own.
+struct NotificationsSetup final {
+    NotificationCenterSetup center {};
+    // The settings store, opened again for every read.
+    std::function<UserDefaults()> defaults = &UserDefaults::standard;
+    // The bus logind announces wake-ups on; one that is not connected means no wake trigger.
+    std::function<QDBusConnection()> wakeBus = &QDBusConnection::systemBus;
+};
+
+// The desktop's own alerts for reminders due within the next 48 hours: a notification through
+// the notification centre and, when the panel setting is on, a timer that asks for the floating
+// alert panel at the due instant (`panelDue`; the window itself belongs to the widget layer).
+// Every `reschedule` throws away all that was scheduled and schedules again from the given list.
+//
+// Every timer is set for a wall-clock instant and measured again at least once a minute and on
+// every wake from sleep. A panel alert more than 10 minutes late (the computer slept through its
+// instant) is dropped, like a late notification. Main thread only.
+class Notifications final : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(bool authorized READ authorized NOTIFY authorizedChanged)
+
+public:
+    using Setup = NotificationsSetup;
+
+    inline static const QString kEnabled = QStringLiteral("notifyEnabled");
+    inline static const QString kSound = QStringLiteral("notifySound");
+    inline static const QString kPanel = QStringLiteral("notifyPanel");
+    inline static const QString kPanelSeconds = QStringLiteral("notifyPanelSeconds");
+
+    static constexpr qint64 horizonSeconds = 172'800; // 48 hours
+    static constexpr int maximumAlerts = 60;
+    static constexpr double testDelaySeconds = 5;
+
+    explicit Notifications(Setup setup = {}, QObject *parent = nullptr);
+    ~Notifications() override;
+    Q_DISABLE_COPY_MOVE(Notifications)
+
+    // The program's instance, created on first use and never destroyed.
+    [[nodiscard]] static Notifications &shared();
+
+    // The settings, read on every call; a stored value of another type counts as missing.
+    [[nodiscard]] bool enabled() const; // "notifyEnabled", default true
+    [[nodiscard]] bool sound() const; // "notifySound", default true
+    [[nodiscard]] bool panel() const; // "notifyPanel", default true
+    [[nodiscard]] int panelSeconds() const; // "notifyPanelSeconds", default 20
+
+    // Whether a notification server answered the last time it was asked.
+    [[nodiscard]] bool authorized() const { return m_authorized; }
+    [[nodiscard]] NotificationCenter &center() { return m_center; }
+    [[nodiscard]] const NotificationCenter &center() const { return m_center; }
+    [[nodiscard]] const ForegroundPresenter &presenter() const { return m_presenter; }
+
+    // Once at start-up: installs the foreground presenter and asks the notification server.
+    [[nodiscard]] QCoro::Task<> requestAuthorization();
+    // Asks the notification server again.
+    [[nodiscard]] QCoro::Task<> refreshAuthorization();
+    // Replaces every scheduled alert with those for `items`. When calls overlap, the latest wins.
+    [[nodiscard]] QCoro::Task<> reschedule(QList<Reminder> items);
+    // A notification five seconds from now, to show that notifications work.
+    [[nodiscard]] QCoro::Task<> sendTestNotification();
+    // Notifications waiting in the centre, whatever scheduled them.
+    [[nodiscard]] int pendingCount() const { return int(m_center.pendingNotificationRequests().size()); }
+    // Panel timers that have yet to fire.
+    [[nodiscard]] int panelTimerCount() const;
+
+    // `instant` as "HH:mm" in China Standard Time.
+    [[nodiscard]] static QString hm(const QDateTime &instant);
+    // The notification body: "<kind label> · HH:mm", or just "HH:mm" for a reminder of no kind.
+    [[nodiscard]] static QString body(const DueAlert &alert);
+    // The pending reminders that fall due after `now` and no later than `horizon`, earliest first
+    // (equal instants keep the order of `items`), at most `limit` of them.
+    [[nodiscard]] static QList<DueAlert> dueList(
+        const QList<Reminder> &items, const QDateTime &now, const QDateTime &horizon, int limit);
+
+public Q_SLOTS:
+    // Measures the wall clock again for every timer; runs on every wake from sleep.
+    void recheckTimers();
+
+Q_SIGNALS:
+    // A panel timer fell due: the alert panel should show this for `seconds`.
+    void panelDue(const QString &title, const QString &subtitle, int seconds);
+    // The test notification asks for the panel's alert sound, played at once.
+    void soundRequested();
+    void authorizedChanged(bool authorized);
+
+private:
+    void setAuthorized(bool authorized);
+    void cancelPanelTimers();
+    void addPanelTimer(const QDateTime &instant, const QString &title, const QString &subtitle,
+        int seconds);
+    [[nodiscard]] bool boolSetting(const QString &key, bool fallback) const;
+
+    Setup m_setup;
+    ForegroundPresenter m_presenter;
+    NotificationCenter m_center;
+    WakeMonitor m_wake;
+    QList<QPointer<WallClockTimer>> m_panelTimers;
+    bool m_authorized = false;
+    quint64 m_generation = 0; // of the latest reschedule
+};
+
+} // namespace tokala

@@ -1,0 +1,449 @@
+// The local notification centre against the test notification server in a private D-Bus
+// session: delivery at the instant, what reaches the server, the saved queue, late requests,
+// wake-ups and the foreground rule.
+#include "AwaitTask.h"
+#include "FakeNotifications.h"
+#include "LogCapture.h"
+#include "MockClock.h"
+
+#include "alerts/NotificationCenter.h"
+#include "alerts/Notifications.h"
+
+#include <QDataStream>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+using namespace tokala;
+using namespace tokala::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+const QDateTime start(QDate(2026, 5, 7), QTime(6, 0), Qt::UTC);
+
+NotificationRequest request(const QString &identifier, double interval, bool sound = false,
+    bool timeSensitive = true)
+{
+    return {.identifier = identifier,
+        .content = {.title = QStringLiteral("喝水"),
+            .body = QStringLiteral("健康 · 14:00"),
+            .sound = sound,
+            .timeSensitive = timeSensitive,
+            .userInfo = {{QStringLiteral("id"), identifier}, {QStringLiteral("title"), u"喝水"_qs}}},
+        .timeInterval = interval};
+}
+
+// Reports the frontmost state the test sets.
+struct Frontmost final {
+    bool value = false;
+};
+
+// Shows everything as a banner only.
+class BannerOnly final : public NotificationCenterDelegate
+{
+public:
+    BannerOnly() = default;
+    Q_DISABLE_COPY_MOVE(BannerOnly)
+    PresentationOptions willPresent(const NotificationRequest &) const override
+    {
+        return PresentationOption::banner;
+    }
+};
+
+} // namespace
+
+class TestNotificationCenter final : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::shared_ptr<Frontmost> m_frontmost;
+
+    [[nodiscard]] QString stateFile() const { return m_dir->filePath(QStringLiteral("state/n.json")); }
+
+    [[nodiscard]] NotificationCenter::Setup setup(std::chrono::milliseconds recheck = 10ms) const
+    {
+        NotificationCenter::Setup setup;
+        setup.stateFile = stateFile();
+        setup.recheckPeriod = recheck;
+        setup.isFrontmost = [frontmost = m_frontmost] { return frontmost->value; };
+        return setup;
+    }
+
+    [[nodiscard]] QJsonArray savedRequests() const
+    {
+        QFile file(stateFile());
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        return QJsonDocument::fromJson(file.readAll()).object().value(u"requests"_qs).toArray();
+    }
+
+    void writeState(const QByteArray &contents) const
+    {
+        QVERIFY(QDir().mkpath(QFileInfo(stateFile()).absolutePath()));
+        QFile file(stateFile());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(contents);
+    }
+
+    // Delivers a marker request now, and returns every notification the server got up to it.
+    [[nodiscard]] static QList<ReceivedNotification> callsUpToMarker(NotificationCenter &center)
+    {
+        auto marker = request(QStringLiteral("marker"), 0);
+        marker.content.title = QStringLiteral("marker");
+        center.add(marker);
+        center.recheck();
+        QList<ReceivedNotification> calls;
+        [&] {
+            QVERIFY(waitUntil([&] {
+                calls = FakeNotifications::calls();
+                return !calls.isEmpty() && calls.constLast().summary == u"marker"_qs;
+            }, 5'000));
+        }();
+        calls.removeLast();
+        return calls;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_dir->isValid());
+        m_frontmost = std::make_shared<Frontmost>();
+        QVERIFY(FakeNotifications::setReachable(true) || true); // already reachable is fine
+        FakeNotifications::reset();
+    }
+
+    void deliveredAtItsInstantWithWhatTheServerNeeds_data()
+    {
+        QTest::addColumn<bool>("sound");
+        QTest::addColumn<bool>("timeSensitive");
+        QTest::addColumn<int>("urgency");
+        QTest::newRow("silent, time-sensitive") << false << true << 2;
+        QTest::newRow("with sound, time-sensitive") << true << true << 2;
+        QTest::newRow("with sound, ordinary") << true << false << 1;
+    }
+
+    void deliveredAtItsInstantWithWhatTheServerNeeds()
+    {
+        QFETCH(bool, sound);
+        QFETCH(bool, timeSensitive);
+        QFETCH(int, urgency);
+        auto clock = MockClock::install(start);
+        NotificationCenter center(setup());
+        center.add(request(QStringLiteral("reminder-r1"), 30, sound, timeSensitive));
+        QCOMPARE(center.pendingNotificationRequests().size(), 1);
+        QCOMPARE(center.pendingNotificationRequests().constFirst().fireDate, start.addSecs(30));
+
+        clock->advanceSeconds(29);
+        QTest::qWait(100);
+        QCOMPARE(FakeNotifications::calls().size(), 0);
+        clock->advanceSeconds(1);
+        QVERIFY(waitUntil([] { return FakeNotifications::calls().size() == 1; }, 5'000));
+        QVERIFY(center.pendingNotificationRequests().isEmpty());
+
+        const ReceivedNotification got = FakeNotifications::calls().constFirst();
+        QCOMPARE(got.appName, u"嘟卡提醒"_qs);
+        QCOMPARE(got.replacesId, 0u);
+        QCOMPARE(got.appIcon, u"tokala"_qs);
+        QCOMPARE(got.summary, u"喝水"_qs);
+        QCOMPARE(got.body, u"健康 · 14:00"_qs);
+        QVERIFY(got.actions.isEmpty());
+        QCOMPARE(got.expireTimeout, -1);
+        const QJsonObject urgencyHint = got.hints.value(u"urgency"_qs).toObject();
+        QCOMPARE(urgencyHint.value(u"type"_qs).toString(), u"uchar"_qs); // BYTE on the bus
+        QCOMPARE(urgencyHint.value(u"value"_qs).toInt(), urgency);
+        QCOMPARE(got.hints.value(u"desktop-entry"_qs).toObject().value(u"value"_qs).toString(),
+            u"tokala"_qs);
+        QVERIFY(!got.hints.contains(u"transient"_qs));
+        if (sound) {
+            const QString file
+                = got.hints.value(u"sound-file"_qs).toObject().value(u"value"_qs).toString();
+            QFile wav(file);
+            QVERIFY2(wav.open(QIODevice::ReadOnly), qPrintable(file));
+            QVERIFY(wav.read(4) == "RIFF");
+            QVERIFY(!got.hints.contains(u"suppress-sound"_qs));
+        } else {
+            QCOMPARE(got.hints.value(u"suppress-sound"_qs).toObject().value(u"value"_qs),
+                QJsonValue(true));
+            QVERIFY(!got.hints.contains(u"sound-file"_qs));
+        }
+    }
+
+    void sameIdentifierReplacesTheRequest()
+    {
+        auto clock = MockClock::install(start);
+        NotificationCenter center(setup());
+        center.add(request(QStringLiteral("reminder-a"), 30));
+        center.add(request(QStringLiteral("reminder-b"), 40));
+        center.add(request(QStringLiteral("reminder-a"), 60));
+        const QList<NotificationRequest> &pending = center.pendingNotificationRequests();
+        QCOMPARE(pending.size(), 2);
+        QCOMPARE(pending.at(0).identifier, u"reminder-b"_qs);
+        QCOMPARE(pending.at(1).identifier, u"reminder-a"_qs);
+        QCOMPARE(pending.at(1).fireDate, start.addSecs(60));
+    }
+
+    void sameInstantIsDeliveredInTheOrderAdded()
+    {
+        auto clock = MockClock::install(start);
+        NotificationCenter center(setup());
+        for (const char *title : {"一", "二", "三"}) {
+            auto next = request(QString::fromUtf8(title), 10);
+            next.content.title = QString::fromUtf8(title);
+            center.add(next);
+        }
+        clock->advanceSeconds(10);
+        QVERIFY(waitUntil([] { return FakeNotifications::calls().size() == 3; }, 5'000));
+        const QList<ReceivedNotification> got = FakeNotifications::calls();
+        QCOMPARE(got.at(0).summary, u"一"_qs);
+        QCOMPARE(got.at(1).summary, u"二"_qs);
+        QCOMPARE(got.at(2).summary, u"三"_qs);
+    }
+
+    void queueSurvivesARestart()
+    {
+        auto clock = MockClock::install(start);
+        QList<NotificationRequest> before;
+        {
+            NotificationCenter first(setup());
+            first.add(request(QStringLiteral("reminder-a"), 30, true));
+            first.add(request(QStringLiteral("test-1"), 5));
+            before = first.pendingNotificationRequests();
+        }
+        QCOMPARE(savedRequests().size(), 2);
+
+        NotificationCenter second(setup());
+        QCOMPARE(second.pendingNotificationRequests(), before);
+        clock->advanceSeconds(30);
+        QVERIFY(waitUntil([] { return FakeNotifications::calls().size() == 2; }, 5'000));
+        QVERIFY(second.pendingNotificationRequests().isEmpty());
+        QVERIFY(waitUntil([&] { return savedRequests().isEmpty(); }, 2'000));
+    }
+
+    void requestDueWhileNotRunning_data()
+    {
+        QTest::addColumn<qint64>("lateSeconds");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("just due") << qint64(0) << true;
+        QTest::newRow("nine minutes late") << qint64(9 * 60) << true;
+        QTest::newRow("a second short of ten minutes") << qint64(10 * 60 - 1) << true;
+        QTest::newRow("ten minutes late") << qint64(10 * 60) << false;
+        QTest::newRow("three hours late") << qint64(3 * 3600) << false;
+    }
+
+    void requestDueWhileNotRunning()
+    {
+        QFETCH(qint64, lateSeconds);
+        QFETCH(bool, shown);
+        auto clock = MockClock::install(start);
+        {
+            NotificationCenter first(setup());
+            first.add(request(QStringLiteral("reminder-a"), 60));
+        }
+        clock->advanceSeconds(60 + lateSeconds);
+        LogCapture log;
+        {
+            NotificationCenter second(setup());
+            const QList<ReceivedNotification> got = callsUpToMarker(second);
+            QCOMPARE(got.size(), shown ? 1 : 0);
+            QCOMPARE(log.lines("tokala.notify").size(), shown ? 0 : 1);
+        }
+        // Shown (or dropped) once: the next start finds nothing left.
+        FakeNotifications::reset();
+        NotificationCenter third(setup());
+        QVERIFY(third.pendingNotificationRequests().isEmpty());
+        QCOMPARE(callsUpToMarker(third).size(), 0);
+    }
+
+    void wakeMeasuresTheWallClockAgain()
+    {
+        auto clock = MockClock::install(start);
+        NotificationCenter center(setup(60s)); // the real re-check period
+        center.add(request(QStringLiteral("reminder-a"), 30 * 60));
+        clock->advanceSeconds(31 * 60); // the computer slept through the instant
+        QTest::qWait(200);
+        QCOMPARE(FakeNotifications::calls().size(), 0);
+
+        center.recheck();
+        QVERIFY(waitUntil([] { return FakeNotifications::calls().size() == 1; }, 2'000));
+    }
+
+    void removeAllEmptiesTheQueueAndTheFile()
+    {
+        auto clock = MockClock::install(start);
+        NotificationCenter center(setup());
+        center.add(request(QStringLiteral("reminder-a"), 10));
+        center.add(request(QStringLiteral("reminder-b"), 20));
+        QVERIFY(waitUntil([&] { return savedRequests().size() == 2; }, 2'000));
+        center.removeAllPendingNotificationRequests();
+        QVERIFY(center.pendingNotificationRequests().isEmpty());
+        QVERIFY(waitUntil([&] { return savedRequests().isEmpty(); }, 2'000));
+        clock->advanceSeconds(30);
+        QCOMPARE(callsUpToMarker(center).size(), 0);
+    }
+
+    void unreadableStateCountsAsEmpty_data()
+    {
+        QTest::addColumn<QByteArray>("contents");
+        QTest::addColumn<QStringList>("kept");
+        QTest::addColumn<bool>("logged");
+        QTest::newRow("not JSON") << QByteArray("{{{") << QStringList() << true;
+        QTest::newRow("an array") << QByteArray("[]") << QStringList() << true;
+        QTest::newRow("requests not an array")
+            << QByteArray(R"({"requests": 5})") << QStringList() << true;
+        QTest::newRow("one bad entry among good ones")
+            << QByteArray(R"({"requests": [
+                   {"identifier": 5, "fireDate": "2026-05-07T06:01:00.000Z"},
+                   {"identifier": "reminder-a", "fireDate": "2026-05-07T06:01:00.000Z"},
+                   {"identifier": "reminder-b", "fireDate": "yesterday"},
+                   {"identifier": "reminder-c", "title": 7, "fireDate": "2026-05-07T06:02:00.000Z"}
+               ]})")
+            << QStringList {u"reminder-a"_qs, u"reminder-c"_qs} << false;
+    }
+
+    void unreadableStateCountsAsEmpty()
+    {
+        QFETCH(QByteArray, contents);
+        QFETCH(QStringList, kept);
+        QFETCH(bool, logged);
+        auto clock = MockClock::install(start);
+        writeState(contents);
+        LogCapture log;
+        NotificationCenter center(setup());
+        QStringList identifiers;
+        for (const NotificationRequest &pending : center.pendingNotificationRequests())
+            identifiers.append(pending.identifier);
+        QCOMPARE(identifiers, kept);
+        QCOMPARE(log.lines("tokala.notify").size(), logged ? 1 : 0);
+    }
+
+    void authorisedWhenAServerAnswers()
+    {
+        NotificationCenter center(setup());
+        QVERIFY(awaitTask(center.isAuthorized()));
+        QVERIFY(awaitTask(center.requestAuthorization()).hasValue());
+
+        QVERIFY(FakeNotifications::setReachable(false));
+        QVERIFY(!awaitTask(center.isAuthorized()));
+        const Expected<void, QString> refused = awaitTask(center.requestAuthorization());
+        QVERIFY(!refused.hasValue());
+        QVERIFY(refused.error().contains(u"org.freedesktop.Notifications"_qs));
+        QVERIFY(FakeNotifications::setReachable(true));
+    }
+
+    void withoutASessionBusNothingIsAuthorised()
+    {
+        NotificationCenter::Setup noBus = setup();
+        noBus.bus = [] { return QDBusConnection(QStringLiteral("no such connection")); };
+        NotificationCenter center(noBus);
+        const Expected<void, QString> refused = awaitTask(center.requestAuthorization());
+        QVERIFY(!refused.hasValue());
+        QVERIFY(!refused.error().isEmpty());
+    }
+
+    void presentationWhileFrontmost_data()
+    {
+        QTest::addColumn<bool>("frontmost");
+        QTest::addColumn<int>("delegate"); // 0 none, 1 ForegroundPresenter, 2 banner only
+        QTest::addColumn<bool>("shown");
+        QTest::addColumn<bool>("transient");
+        QTest::addColumn<bool>("withSound");
+        QTest::newRow("in the background") << false << 0 << true << false << true;
+        QTest::newRow("in front, no delegate") << true << 0 << false << false << false;
+        QTest::newRow("in front, foreground presenter") << true << 1 << true << false << true;
+        QTest::newRow("in front, banner only") << true << 2 << true << true << false;
+    }
+
+    void presentationWhileFrontmost()
+    {
+        QFETCH(bool, frontmost);
+        QFETCH(int, delegate);
+        QFETCH(bool, shown);
+        QFETCH(bool, transient);
+        QFETCH(bool, withSound);
+        auto clock = MockClock::install(start);
+        m_frontmost->value = frontmost;
+        const ForegroundPresenter presenter;
+        const BannerOnly bannerOnly;
+        NotificationCenter center(setup());
+        if (delegate == 1)
+            center.setDelegate(&presenter);
+        else if (delegate == 2)
+            center.setDelegate(&bannerOnly);
+        center.add(request(QStringLiteral("reminder-a"), 1, true));
+        clock->advanceSeconds(1);
+        QVERIFY(waitUntil([&] { return center.pendingNotificationRequests().isEmpty(); }, 2'000));
+        m_frontmost->value = false; // the marker always shows
+        const QList<ReceivedNotification> got = callsUpToMarker(center);
+        QCOMPARE(got.size(), shown ? 1 : 0);
+        if (!shown)
+            return;
+        QCOMPARE(got.constFirst().hints.contains(u"transient"_qs), transient);
+        QCOMPARE(got.constFirst().hints.contains(u"sound-file"_qs), withSound);
+        QCOMPARE(got.constFirst().hints.contains(u"suppress-sound"_qs), !withSound);
+    }
+
+    void foregroundPresenterShowsEverythingButTheBadge()
+    {
+        const ForegroundPresenter presenter;
+        const PresentationOptions options = presenter.willPresent({});
+        QVERIFY(options.testFlag(PresentationOption::sound));
+        QVERIFY(options.testFlag(PresentationOption::list));
+        QVERIFY(options.testFlag(PresentationOption::banner));
+        QVERIFY(!options.testFlag(PresentationOption::badge));
+    }
+
+    void bundledSoundIsAShortChime()
+    {
+        const QString path = NotificationCenter::Setup::bundledSoundFile();
+        QCOMPARE(path, qEnvironmentVariable("XDG_CACHE_HOME") + u"/tokala/duka.wav"_qs);
+        QFile wav(path);
+        QVERIFY(wav.open(QIODevice::ReadOnly));
+        const QByteArray bytes = wav.readAll();
+        QVERIFY(bytes.size() < 100 * 1024);
+        QCOMPARE(bytes.left(4), QByteArray("RIFF"));
+        QCOMPARE(bytes.mid(8, 8), QByteArray("WAVEfmt "));
+        QDataStream header(bytes.mid(20, 16));
+        header.setByteOrder(QDataStream::LittleEndian);
+        quint16 format = 0, channels = 0, blockAlign = 0, bits = 0;
+        quint32 rate = 0, byteRate = 0;
+        header >> format >> channels >> rate >> byteRate >> blockAlign >> bits;
+        QCOMPARE(format, quint16(1)); // PCM
+        QCOMPARE(channels, quint16(1));
+        QCOMPARE(rate, quint32(44'100));
+        QCOMPARE(bits, quint16(16));
+        const double seconds = double(bytes.size() - 44) / byteRate;
+        QVERIFY2(seconds > 0.4 && seconds < 1.0, qPrintable(QString::number(seconds)));
+
+        // A second call finds the copy in place; a damaged copy is put right.
+        QCOMPARE(NotificationCenter::Setup::bundledSoundFile(), path);
+        wav.close();
+        QVERIFY(wav.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        wav.write("damaged");
+        wav.close();
+        QCOMPARE(NotificationCenter::Setup::bundledSoundFile(), path);
+        QVERIFY(wav.open(QIODevice::ReadOnly));
+        QCOMPARE(wav.readAll(), bytes);
+    }
+
+    void defaultStateFileFollowsXdg()
+    {
+        QCOMPARE(NotificationCenter::Setup::defaultStateFile(),
+            qEnvironmentVariable("XDG_STATE_HOME") + u"/tokala/notifications.json"_qs);
+        const QByteArray saved = qgetenv("XDG_STATE_HOME");
+        qputenv("XDG_STATE_HOME", "relative/path"); // ignored, as the XDG rules say
+        QCOMPARE(NotificationCenter::Setup::defaultStateFile(),
+            QDir::homePath() + u"/.local/state/tokala/notifications.json"_qs);
+        qputenv("XDG_STATE_HOME", saved);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestNotificationCenter)
+#include "tst_notificationcenter.moc"

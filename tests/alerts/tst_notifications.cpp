@@ -1,0 +1,666 @@
+// Scheduling the desktop's alerts for reminders: which reminders, when, with what text and sound,
+// what reaches the notification server, the panel timers, the settings, restarts and wake-ups.
+// Runs in a private D-Bus session with the test notification server, under two device zones.
+#include "AwaitTask.h"
+#include "FakeNotifications.h"
+#include "LogCapture.h"
+#include "MockClock.h"
+
+#include "alerts/Notifications.h"
+#include "service/BJ.h"
+
+#include <QDBusMessage>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+using namespace tokala;
+using namespace tokala::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+QDateTime bj(int month, int day, int hour, int minute, int second = 0, int msec = 0)
+{
+    return QDateTime(QDate(2026, month, day), QTime(hour, minute, second, msec), BJ::timeZone());
+}
+
+Reminder reminder(const QString &id, const QString &day, const QString &time,
+    std::optional<ReminderType> type = ReminderType::health)
+{
+    Reminder made;
+    made.id = id;
+    made.title = QStringLiteral("提醒 ") + id;
+    made.type = type;
+    made.nextDate = day;
+    made.time = time;
+    return made;
+}
+
+// "id@yyyy-MM-dd HH:mm" in Beijing, for comparing due lists.
+QStringList describe(const QList<DueAlert> &list)
+{
+    QStringList described;
+    for (const DueAlert &alert : list) {
+        described.append(alert.reminder.id + u'@'
+            + alert.instant.toTimeZone(BJ::timeZone()).toString(u"yyyy-MM-dd HH:mm"));
+    }
+    return described;
+}
+
+QStringList identifiers(const Notifications &notifications)
+{
+    QStringList found;
+    for (const NotificationRequest &request : notifications.center().pendingNotificationRequests())
+        found.append(request.identifier);
+    return found;
+}
+
+void sendWake(QDBusConnection &logind)
+{
+    QDBusMessage signal = QDBusMessage::createSignal(QStringLiteral("/org/freedesktop/login1"),
+        QStringLiteral("org.freedesktop.login1.Manager"), QStringLiteral("PrepareForSleep"));
+    signal << false;
+    QVERIFY(logind.send(signal));
+}
+
+using Rows = QList<Reminder>;
+
+} // namespace
+
+class TestNotifications final : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+
+    [[nodiscard]] UserDefaults defaults() const
+    {
+        return UserDefaults(m_dir->filePath(QStringLiteral("settings.json")));
+    }
+
+    [[nodiscard]] Notifications::Setup setup(
+        std::chrono::milliseconds recheck = 10ms, bool watchWakes = false) const
+    {
+        Notifications::Setup setup;
+        setup.center.stateFile = m_dir->filePath(QStringLiteral("state/notifications.json"));
+        setup.center.recheckPeriod = recheck;
+        setup.center.isFrontmost = [] { return false; };
+        setup.defaults = [path = m_dir->filePath(QStringLiteral("settings.json"))] {
+            return UserDefaults(path);
+        };
+        if (watchWakes)
+            setup.wakeBus = &QDBusConnection::sessionBus;
+        else
+            setup.wakeBus = [] { return QDBusConnection(QStringLiteral("no such connection")); };
+        return setup;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_dir->isValid());
+        std::ignore = FakeNotifications::setReachable(true); // false when it already is
+        FakeNotifications::reset();
+    }
+
+    // --- dueList ---------------------------------------------------------------------------
+
+    void dueList_data()
+    {
+        QTest::addColumn<Rows>("items");
+        QTest::addColumn<int>("limit");
+        QTest::addColumn<QStringList>("expected");
+        // now is 2026-05-07 09:00 in Beijing; the horizon 48 hours later.
+
+        Reminder completed = reminder(u"done"_qs, u"2026-05-08"_qs, u"10:00"_qs);
+        completed.status = u"completed"_qs;
+        QTest::newRow("completed is skipped")
+            << Rows {completed, reminder(u"open"_qs, u"2026-05-08"_qs, u"10:00"_qs)} << 60
+            << QStringList {u"open@2026-05-08 10:00"_qs};
+
+        Reminder both = reminder(u"a"_qs, u"2026-05-08"_qs, u"10:00"_qs);
+        both.nextFireDate = u"2026-05-07"_qs;
+        Reminder fireDateOnly = reminder(u"b"_qs, QString(), u"11:00"_qs);
+        fireDateOnly.nextDate.reset();
+        fireDateOnly.nextFireDate = u"2026-05-07"_qs;
+        Reminder neither = reminder(u"c"_qs, QString(), u"11:00"_qs);
+        neither.nextDate.reset();
+        QTest::newRow("nextDate before nextFireDate") << Rows {both, fireDateOnly, neither} << 60
+                                                      << QStringList {u"b@2026-05-07 11:00"_qs,
+                                                             u"a@2026-05-08 10:00"_qs};
+
+        QTest::newRow("day or time that does not parse")
+            << Rows {reminder(u"a"_qs, u"2026-05"_qs, u"10:00"_qs),
+                   reminder(u"b"_qs, u"2026-05-08"_qs, u"25:00"_qs),
+                   reminder(u"c"_qs, u"2026-02-30"_qs, u"10:00"_qs),
+                   reminder(u"d"_qs, u"2026-05-08"_qs, u"xx"_qs)}
+            << 60 << QStringList {u"d@2026-05-08 09:00"_qs}; // no hour: 09:00
+
+        QTest::newRow("strictly after now")
+            << Rows {reminder(u"past"_qs, u"2026-05-07"_qs, u"08:59"_qs),
+                   reminder(u"now"_qs, u"2026-05-07"_qs, u"09:00"_qs),
+                   reminder(u"next"_qs, u"2026-05-07"_qs, u"09:01"_qs)}
+            << 60 << QStringList {u"next@2026-05-07 09:01"_qs};
+
+        QTest::newRow("48-hour edge")
+            << Rows {reminder(u"edge"_qs, u"2026-05-09"_qs, u"09:00"_qs),
+                   reminder(u"beyond"_qs, u"2026-05-09"_qs, u"09:01"_qs)}
+            << 60 << QStringList {u"edge@2026-05-09 09:00"_qs};
+
+        QTest::newRow("earliest first, ties keep their order")
+            << Rows {reminder(u"late"_qs, u"2026-05-08"_qs, u"08:00"_qs),
+                   reminder(u"tie1"_qs, u"2026-05-07"_qs, u"12:00"_qs),
+                   reminder(u"early"_qs, u"2026-05-07"_qs, u"10:00"_qs),
+                   reminder(u"tie2"_qs, u"2026-05-07"_qs, u"12:00"_qs)}
+            << 60
+            << QStringList {u"early@2026-05-07 10:00"_qs, u"tie1@2026-05-07 12:00"_qs,
+                   u"tie2@2026-05-07 12:00"_qs, u"late@2026-05-08 08:00"_qs};
+
+        QTest::newRow("limit keeps the earliest")
+            << Rows {reminder(u"d"_qs, u"2026-05-07"_qs, u"13:00"_qs),
+                   reminder(u"a"_qs, u"2026-05-07"_qs, u"10:00"_qs),
+                   reminder(u"c"_qs, u"2026-05-07"_qs, u"12:00"_qs),
+                   reminder(u"b"_qs, u"2026-05-07"_qs, u"11:00"_qs)}
+            << 2 << QStringList {u"a@2026-05-07 10:00"_qs, u"b@2026-05-07 11:00"_qs};
+
+        Reminder health = reminder(u"h"_qs, u"2026-05-07"_qs, u"12:00"_qs);
+        health.config.intervals = QStringList {u"08:00"_qs, u"12:00"_qs, u"18:00"_qs};
+        QTest::newRow("health reminder once, at its time")
+            << Rows {health} << 60 << QStringList {u"h@2026-05-07 12:00"_qs};
+    }
+
+    void dueList()
+    {
+        QFETCH(Rows, items);
+        QFETCH(int, limit);
+        QFETCH(QStringList, expected);
+        const QDateTime now = bj(5, 7, 9, 0);
+        const QList<DueAlert> list
+            = Notifications::dueList(items, now, now.addSecs(Notifications::horizonSeconds), limit);
+        QCOMPARE(describe(list), expected);
+    }
+
+    // --- reschedule ------------------------------------------------------------------------
+
+    void triggerInterval_data()
+    {
+        QTest::addColumn<QDateTime>("now");
+        QTest::addColumn<QString>("day");
+        QTest::addColumn<double>("interval"); // 0: not scheduled
+        QTest::newRow("30 seconds") << bj(5, 7, 14, 4, 30) << u"2026-05-07"_qs << 30.0;
+        QTest::newRow("0.4 seconds") << bj(5, 7, 14, 4, 59, 600) << u"2026-05-07"_qs << 1.0;
+        QTest::newRow("exactly 48 hours") << bj(5, 7, 14, 5) << u"2026-05-09"_qs << 172'800.0;
+        QTest::newRow("48 hours and a second") << bj(5, 7, 14, 4, 59) << u"2026-05-09"_qs << 0.0;
+    }
+
+    void triggerInterval()
+    {
+        QFETCH(QDateTime, now);
+        QFETCH(QString, day);
+        QFETCH(double, interval);
+        auto clock = MockClock::install(now);
+        Notifications notifications(setup());
+        awaitTask(notifications.reschedule({reminder(u"r1"_qs, day, u"14:05"_qs)}));
+        QVERIFY(notifications.authorized());
+        if (interval == 0) {
+            QCOMPARE(notifications.pendingCount(), 0);
+            QCOMPARE(notifications.panelTimerCount(), 0);
+            return;
+        }
+        QCOMPARE(notifications.pendingCount(), 1);
+        const NotificationRequest request
+            = notifications.center().pendingNotificationRequests().constFirst();
+        QCOMPARE(request.identifier, u"reminder-r1"_qs);
+        QCOMPARE(request.timeInterval, interval);
+        QCOMPARE(request.fireDate, now.addMSecs(qint64(interval * 1000)).toUTC());
+        QCOMPARE(notifications.panelTimerCount(), 1);
+    }
+
+    void atMostSixtyOfSeventyFive()
+    {
+        const QDateTime now = bj(5, 7, 9, 0);
+        auto clock = MockClock::install(now);
+        Rows items;
+        for (int i = 75; i >= 1; --i) { // latest first
+            const QDateTime due = now.addSecs(i * 1800); // every half hour, up to 37.5 hours
+            items.append(reminder(QString::number(i), due.toString(u"yyyy-MM-dd"),
+                due.toString(u"HH:mm")));
+        }
+        Notifications notifications(setup());
+        LogCapture log;
+        awaitTask(notifications.reschedule(items));
+        QStringList earliest;
+        for (int i = 1; i <= 60; ++i)
+            earliest.append(u"reminder-"_qs + QString::number(i));
+        QCOMPARE(identifiers(notifications), earliest);
+        QCOMPARE(notifications.panelTimerCount(), 60);
+        QCOMPARE(log.lines("tokala.notify"), QStringList {u"[notify] 已排 60 条本地通知"_qs});
+    }
+
+    void requestContent_data()
+    {
+        QTest::addColumn<std::optional<ReminderType>>("type");
+        QTest::addColumn<QString>("body");
+        QTest::newRow("health") << std::optional(ReminderType::health) << u"健康 · 14:05"_qs;
+        QTest::newRow("todo") << std::optional(ReminderType::todo) << u"待办 · 14:05"_qs;
+        QTest::newRow("anniversary") << std::optional(ReminderType::birthday) << u"纪念日 · 14:05"_qs;
+        QTest::newRow("no kind") << std::optional<ReminderType>() << u"14:05"_qs;
+    }
+
+    void requestContent()
+    {
+        QFETCH(std::optional<ReminderType>, type);
+        QFETCH(QString, body);
+        auto clock = MockClock::install(bj(5, 7, 13, 0));
+        Notifications notifications(setup());
+        awaitTask(notifications.reschedule(
+            {reminder(u"abc"_qs, u"2026-05-07"_qs, u"14:05"_qs, type)}));
+        const NotificationContent content
+            = notifications.center().pendingNotificationRequests().constFirst().content;
+        QCOMPARE(content.title, u"提醒 abc"_qs);
+        QCOMPARE(content.body, body);
+        QVERIFY(content.timeSensitive);
+        const QJsonObject userInfo {{u"id"_qs, u"abc"_qs}, {u"title"_qs, u"提醒 abc"_qs}};
+        QCOMPARE(content.userInfo, userInfo);
+    }
+
+    void hmIsBeijingTime()
+    {
+        QCOMPARE(Notifications::hm(QDateTime(QDate(2026, 5, 7), QTime(6, 5), Qt::UTC)), u"14:05"_qs);
+        QCOMPARE(Notifications::hm(QDateTime(QDate(2026, 5, 7), QTime(23, 59), Qt::UTC)),
+            u"07:59"_qs);
+    }
+
+    void soundRule_data()
+    {
+        QTest::addColumn<bool>("sound");
+        QTest::addColumn<bool>("panel");
+        QTest::addColumn<bool>("notificationSound");
+        QTest::newRow("sound and panel: the panel plays it") << true << true << false;
+        QTest::newRow("sound, no panel") << true << false << true;
+        QTest::newRow("no sound, panel") << false << true << false;
+        QTest::newRow("neither") << false << false << false;
+    }
+
+    void soundRule()
+    {
+        QFETCH(bool, sound);
+        QFETCH(bool, panel);
+        QFETCH(bool, notificationSound);
+        auto clock = MockClock::install(bj(5, 7, 13, 0));
+        defaults().setBool(Notifications::kSound, sound);
+        defaults().setBool(Notifications::kPanel, panel);
+        Notifications notifications(setup());
+        awaitTask(notifications.reschedule({reminder(u"a"_qs, u"2026-05-07"_qs, u"14:05"_qs)}));
+        QCOMPARE(notifications.center().pendingNotificationRequests().constFirst().content.sound,
+            notificationSound);
+        QCOMPARE(notifications.panelTimerCount(), panel ? 1 : 0);
+    }
+
+    void disabledRemovesEverythingAndSchedulesNothing()
+    {
+        auto clock = MockClock::install(bj(5, 7, 13, 0));
+        Notifications notifications(setup());
+        const Rows items {reminder(u"a"_qs, u"2026-05-07"_qs, u"14:05"_qs)};
+        awaitTask(notifications.reschedule(items));
+        QCOMPARE(notifications.pendingCount(), 1);
+        QCOMPARE(notifications.panelTimerCount(), 1);
+
+        defaults().setBool(Notifications::kEnabled, false);
+        LogCapture log;
+        awaitTask(notifications.reschedule(items));
+        QCOMPARE(notifications.pendingCount(), 0);
+        QCOMPARE(notifications.panelTimerCount(), 0);
+        QVERIFY(log.lines("tokala.notify").isEmpty());
+    }
+
+    void removesWhatAnEarlierRunLeft()
+    {
+        auto clock = MockClock::install(bj(5, 7, 13, 0));
+        {
+            NotificationCenter earlier(setup().center);
+            earlier.add({.identifier = u"test-ABC"_qs, .timeInterval = 60});
+            earlier.add({.identifier = u"other"_qs, .timeInterval = 90});
+        }
+        Notifications notifications(setup());
+        QCOMPARE(notifications.pendingCount(), 2);
+        LogCapture log;
+        awaitTask(notifications.reschedule({}));
+        QCOMPARE(notifications.pendingCount(), 0);
+        QCOMPARE(log.lines("tokala.notify"), QStringList {u"[notify] 已排 0 条本地通知"_qs});
+    }
+
+    // --- settings --------------------------------------------------------------------------
+
+    void settings_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QVariant>("stored"); // invalid: not stored
+        QTest::addColumn<bool>("enabled");
+        QTest::addColumn<bool>("sound");
+        QTest::addColumn<bool>("panel");
+        QTest::addColumn<int>("seconds");
+        const QString enabled = Notifications::kEnabled;
+        const QString sound = Notifications::kSound;
+        const QString panel = Notifications::kPanel;
+        const QString seconds = Notifications::kPanelSeconds;
+        QTest::newRow("nothing stored") << enabled << QVariant() << true << true << true << 20;
+        QTest::newRow("enabled off") << enabled << QVariant(false) << false << true << true << 20;
+        QTest::newRow("enabled as a number") << enabled << QVariant(qint64(0)) << true << true
+                                             << true << 20;
+        QTest::newRow("sound off") << sound << QVariant(false) << true << false << true << 20;
+        QTest::newRow("sound as a string") << sound << QVariant(u"false"_qs) << true << true
+                                           << true << 20;
+        QTest::newRow("panel off") << panel << QVariant(false) << true << true << false << 20;
+        QTest::newRow("panel as a fraction") << panel << QVariant(0.0) << true << true << true
+                                             << 20;
+        QTest::newRow("seconds 7") << seconds << QVariant(qint64(7)) << true << true << true << 7;
+        QTest::newRow("seconds as a string") << seconds << QVariant(u"5"_qs) << true << true
+                                             << true << 20;
+        QTest::newRow("seconds as a fraction") << seconds << QVariant(7.5) << true << true << true
+                                               << 20;
+        QTest::newRow("seconds as a Boolean") << seconds << QVariant(true) << true << true << true
+                                              << 20;
+    }
+
+    void settings()
+    {
+        QFETCH(QString, key);
+        QFETCH(QVariant, stored);
+        QFETCH(bool, enabled);
+        QFETCH(bool, sound);
+        QFETCH(bool, panel);
+        QFETCH(int, seconds);
+        UserDefaults store = defaults();
+        switch (stored.typeId()) {
+        case QMetaType::Bool: store.setBool(key, stored.toBool()); break;
+        case QMetaType::LongLong: store.setInteger(key, stored.toLongLong()); break;
+        case QMetaType::Double: store.setDouble(key, stored.toDouble()); break;
+        case QMetaType::QString: store.setString(key, stored.toString()); break;
+        default: break;
+        }
+        auto clock = MockClock::install(bj(5, 7, 13, 0));
+        Notifications notifications(setup());
+        QCOMPARE(notifications.enabled(), enabled);
+        QCOMPARE(notifications.sound(), sound);
+        QCOMPARE(notifications.panel(), panel);
+        QCOMPARE(notifications.panelSeconds(), seconds);
+
+        // Scheduling reads them the same way.
+        QSignalSpy due(&notifications, &Notifications::panelDue);
+        awaitTask(notifications.reschedule({reminder(u"a"_qs, u"2026-05-07"_qs, u"13:01"_qs)}));
+        QCOMPARE(notifications.pendingCount(), enabled ? 1 : 0);
+        QCOMPARE(notifications.panelTimerCount(), enabled && panel ? 1 : 0);
+        if (enabled && panel) {
+            clock->advanceSeconds(60);
+            QVERIFY(waitUntil([&] { return due.count() == 1; }, 2'000));
+            QCOMPARE(due.constFirst().at(2).toInt(), seconds);
+        }
+    }
+
+    void settingsAreReadOnEveryUse()
+    {
+        Notifications notifications(setup());
+        defaults().setInteger(Notifications::kPanelSeconds, 7);
+        QCOMPARE(notifications.panelSeconds(), 7);
+        defaults().setInteger(Notifications::kPanelSeconds, 9);
+        QCOMPARE(notifications.panelSeconds(), 9);
+        defaults().setBool(Notifications::kSound, false);
+        QVERIFY(!notifications.sound());
+        defaults().remove(Notifications::kSound);
+        QVERIFY(notifications.sound());
+    }
+
+    // --- delivery --------------------------------------------------------------------------
+
+    void dueInstantReachesTheServerAndThePanel()
+    {
+        auto clock = MockClock::install(bj(5, 7, 14, 4, 30));
+        Notifications notifications(setup());
+        QSignalSpy due(&notifications, &Notifications::panelDue);
+        awaitTask(notifications.reschedule({reminder(u"w"_qs, u"2026-05-07"_qs, u"14:05"_qs)}));
+
+        clock->advanceSeconds(29);
+        QTest::qWait(100);
+        QCOMPARE(due.count(), 0);
+        QCOMPARE(FakeNotifications::calls().size(), 0);
+        clock->advanceSeconds(1);
+        QVERIFY(waitUntil([&] { return due.count() == 1; }, 2'000));
+        QCOMPARE(due.constFirst(), (QVariantList {u"提醒 w"_qs, u"健康 · 14:05"_qs, 20}));
+        QVERIFY(waitUntil([] { return FakeNotifications::calls().size() == 1; }, 5'000));
+        const ReceivedNotification got = FakeNotifications::calls().constFirst();
+        QCOMPARE(got.appName, u"嘟卡提醒"_qs);
+        QCOMPARE(got.summary, u"提醒 w"_qs);
+        QCOMPARE(got.body, u"健康 · 14:05"_qs);
+        QCOMPARE(got.hints.value(u"urgency"_qs).toObject().value(u"value"_qs).toInt(), 2);
+        // The panel plays the sound, so the notification is silent.
+        QCOMPARE(got.hints.value(u"suppress-sound"_qs).toObject().value(u"value"_qs),
+            QJsonValue(true));
+        QCOMPARE(notifications.panelTimerCount(), 0);
+        QCOMPARE(notifications.pendingCount(), 0);
+    }
+
+    void withoutAServerThePanelStillComes()
+    {
+        QVERIFY(FakeNotifications::setReachable(false));
+        auto clock = MockClock::install(bj(5, 7, 14, 4));
+        defaults().setInteger(Notifications::kPanelSeconds, 7);
+        Notifications notifications(setup());
+        QSignalSpy due(&notifications, &Notifications::panelDue);
+        awaitTask(notifications.reschedule({reminder(u"w"_qs, u"2026-05-07"_qs, u"14:05"_qs)}));
+        QVERIFY(!notifications.authorized());
+        QCOMPARE(notifications.pendingCount(), 0);
+        QCOMPARE(notifications.panelTimerCount(), 1);
+
+        defaults().setInteger(Notifications::kPanelSeconds, 9); // too late for this alert
+        clock->advanceSeconds(60);
+        QVERIFY(waitUntil([&] { return due.count() == 1; }, 2'000));
+        QCOMPARE(due.constFirst(), (QVariantList {u"提醒 w"_qs, u"健康 · 14:05"_qs, 7}));
+        QVERIFY(FakeNotifications::setReachable(true));
+    }
+
+    void wakeReArmsEveryTimer()
+    {
+        QDBusConnection logind
+            = QDBusConnection::connectToBus(QDBusConnection::SessionBus, u"logind"_qs);
+        QVERIFY(logind.registerService(u"org.freedesktop.login1"_qs));
+        auto clock = MockClock::install(bj(5, 7, 14, 0));
+        {
+            // The real re-check period: without the wake, nothing would happen for a minute.
+            Notifications notifications(setup(60s, true));
+            QSignalSpy due(&notifications, &Notifications::panelDue);
+            awaitTask(notifications.reschedule({reminder(u"w"_qs, u"2026-05-07"_qs, u"14:30"_qs)}));
+            QTest::qWait(50); // the wake monitor's match rule reaches the bus
+            clock->advanceSeconds(32 * 60); // asleep from before 14:30 until 14:32
+            QTest::qWait(200);
+            QCOMPARE(due.count(), 0);
+            QCOMPARE(FakeNotifications::calls().size(), 0);
+
+            sendWake(logind);
+            QVERIFY(waitUntil([&] { return due.count() == 1; }, 3'000));
+            QVERIFY(waitUntil([] { return FakeNotifications::calls().size() == 1; }, 3'000));
+        }
+        QVERIFY(logind.unregisterService(u"org.freedesktop.login1"_qs));
+        QDBusConnection::disconnectFromBus(u"logind"_qs);
+    }
+
+    void panelAlertTooLateAfterSleepIsDropped()
+    {
+        auto clock = MockClock::install(bj(5, 7, 14, 0));
+        Notifications notifications(setup(60s));
+        QSignalSpy due(&notifications, &Notifications::panelDue);
+        awaitTask(notifications.reschedule({reminder(u"w"_qs, u"2026-05-07"_qs, u"14:30"_qs),
+            reminder(u"x"_qs, u"2026-05-07"_qs, u"16:00"_qs)}));
+        clock->set(bj(5, 7, 15, 0)); // half an hour after the first alert
+        notifications.recheckTimers();
+        QTest::qWait(200);
+        QCOMPARE(due.count(), 0);
+        QCOMPARE(notifications.panelTimerCount(), 1);
+        clock->set(bj(5, 7, 16, 0));
+        notifications.recheckTimers();
+        QVERIFY(waitUntil([&] { return due.count() == 1; }, 2'000));
+        QCOMPARE(due.constFirst().at(0).toString(), u"提醒 x"_qs);
+    }
+
+    void pendingAlertsSurviveARestart()
+    {
+        auto clock = MockClock::install(bj(5, 7, 14, 0));
+        {
+            Notifications first(setup());
+            awaitTask(first.reschedule({reminder(u"a"_qs, u"2026-05-07"_qs, u"14:01"_qs),
+                reminder(u"b"_qs, u"2026-05-07"_qs, u"14:20"_qs)}));
+            QCOMPARE(first.pendingCount(), 2);
+        }
+        // Started again without the service (no reschedule): the queue is still there.
+        Notifications second(setup());
+        QCOMPARE(identifiers(second), (QStringList {u"reminder-a"_qs, u"reminder-b"_qs}));
+        QCOMPARE(second.panelTimerCount(), 0); // panel timers live in memory only
+        clock->advanceSeconds(60);
+        QVERIFY(waitUntil([] { return FakeNotifications::calls().size() == 1; }, 5'000));
+        QCOMPARE(FakeNotifications::calls().constFirst().summary, u"提醒 a"_qs);
+        QCOMPARE(identifiers(second), QStringList {u"reminder-b"_qs});
+    }
+
+    void missedWhileNotRunning_data()
+    {
+        QTest::addColumn<qint64>("lateSeconds");
+        QTest::addColumn<int>("shown");
+        QTest::newRow("five minutes late: shown") << qint64(5 * 60) << 1;
+        QTest::newRow("eleven minutes late: dropped") << qint64(11 * 60) << 0;
+    }
+
+    void missedWhileNotRunning()
+    {
+        QFETCH(qint64, lateSeconds);
+        QFETCH(int, shown);
+        auto clock = MockClock::install(bj(5, 7, 14, 0));
+        {
+            Notifications first(setup());
+            awaitTask(first.reschedule({reminder(u"a"_qs, u"2026-05-07"_qs, u"14:01"_qs),
+                reminder(u"b"_qs, u"2026-05-07"_qs, u"16:00"_qs)}));
+        }
+        clock->advanceSeconds(60 + lateSeconds);
+        Notifications second(setup());
+        QVERIFY(waitUntil([&] { return second.pendingCount() == 1; }, 2'000));
+        QTest::qWait(200);
+        QCOMPARE(FakeNotifications::calls().size(), shown);
+    }
+
+    void laterRescheduleWins()
+    {
+        auto clock = MockClock::install(bj(5, 7, 13, 0));
+        Notifications notifications(setup());
+        LogCapture log;
+        QCoro::Task<> first
+            = notifications.reschedule({reminder(u"a"_qs, u"2026-05-07"_qs, u"14:00"_qs)});
+        QCoro::Task<> second = notifications.reschedule({reminder(u"b"_qs, u"2026-05-07"_qs,
+                                                            u"14:00"_qs),
+            reminder(u"c"_qs, u"2026-05-07"_qs, u"15:00"_qs)});
+        awaitTask(std::move(first));
+        awaitTask(std::move(second));
+        QCOMPARE(identifiers(notifications), (QStringList {u"reminder-b"_qs, u"reminder-c"_qs}));
+        QCOMPARE(notifications.panelTimerCount(), 2);
+        QCOMPARE(log.lines("tokala.notify"), QStringList {u"[notify] 已排 2 条本地通知"_qs});
+    }
+
+    // --- permission and the test notification ----------------------------------------------
+
+    void requestAuthorization()
+    {
+        Notifications notifications(setup());
+        QSignalSpy changed(&notifications, &Notifications::authorizedChanged);
+        QVERIFY(!notifications.center().delegate());
+        awaitTask(notifications.requestAuthorization());
+        QVERIFY(notifications.authorized());
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(notifications.center().delegate(), &notifications.presenter());
+    }
+
+    void requestAuthorizationWithoutAServer()
+    {
+        QVERIFY(FakeNotifications::setReachable(false));
+        Notifications notifications(setup());
+        LogCapture log;
+        awaitTask(notifications.requestAuthorization());
+        QVERIFY(!notifications.authorized());
+        const QStringList lines = log.lines("tokala.notify");
+        QCOMPARE(lines.size(), 1);
+        QVERIFY2(lines.constFirst().startsWith(u"[notify] 申请通知权限失败："_qs)
+                && lines.constFirst().size() > QStringView(u"[notify] 申请通知权限失败：").size(),
+            qPrintable(lines.constFirst()));
+        // The presenter is installed all the same.
+        QCOMPARE(notifications.center().delegate(), &notifications.presenter());
+
+        QVERIFY(FakeNotifications::setReachable(true));
+        awaitTask(notifications.refreshAuthorization());
+        QVERIFY(notifications.authorized());
+    }
+
+    void testNotification_data()
+    {
+        QTest::addColumn<bool>("sound");
+        QTest::addColumn<bool>("panel");
+        QTest::addColumn<int>("panelSound");
+        QTest::newRow("sound and panel") << true << true << 1;
+        QTest::newRow("sound, no panel") << true << false << 0;
+        QTest::newRow("no sound") << false << true << 0;
+    }
+
+    void testNotification()
+    {
+        QFETCH(bool, sound);
+        QFETCH(bool, panel);
+        QFETCH(int, panelSound);
+        auto clock = MockClock::install(bj(5, 7, 13, 0));
+        defaults().setBool(Notifications::kSound, sound);
+        defaults().setBool(Notifications::kPanel, panel);
+        Notifications notifications(setup());
+        QSignalSpy soundRequested(&notifications, &Notifications::soundRequested);
+        awaitTask(notifications.sendTestNotification());
+        QCOMPARE(soundRequested.count(), panelSound);
+        QCOMPARE(notifications.pendingCount(), 1);
+        const NotificationRequest request
+            = notifications.center().pendingNotificationRequests().constFirst();
+        static const QRegularExpression uuid(
+            u"^test-[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}$"_qs);
+        QVERIFY2(uuid.match(request.identifier).hasMatch(), qPrintable(request.identifier));
+        QCOMPARE(request.timeInterval, 5.0);
+        QCOMPARE(request.content.title, u"嘟卡提醒"_qs);
+        QCOMPARE(request.content.body, u"这是一条测试通知，说明系统通知能正常弹出"_qs);
+        QCOMPARE(request.content.sound, sound);
+        QVERIFY(request.content.timeSensitive);
+        QVERIFY(request.content.userInfo.isEmpty());
+
+        clock->advanceSeconds(5);
+        QVERIFY(waitUntil([] { return FakeNotifications::calls().size() == 1; }, 5'000));
+        QCOMPARE(FakeNotifications::calls().constFirst().summary, u"嘟卡提醒"_qs);
+
+        // Each test notification is a request of its own.
+        awaitTask(notifications.sendTestNotification());
+        awaitTask(notifications.sendTestNotification());
+        QCOMPARE(notifications.pendingCount(), 2);
+    }
+
+    void testNotificationWithoutAServer()
+    {
+        QVERIFY(FakeNotifications::setReachable(false));
+        Notifications notifications(setup());
+        QSignalSpy soundRequested(&notifications, &Notifications::soundRequested);
+        LogCapture log;
+        awaitTask(notifications.sendTestNotification());
+        QCOMPARE(log.lines("tokala.notify"),
+            QStringList {u"[notify] 没有通知权限，去「系统设置 → 通知 → 嘟卡提醒」打开"_qs});
+        QCOMPARE(notifications.pendingCount(), 0);
+        QCOMPARE(soundRequested.count(), 0);
+        QVERIFY(FakeNotifications::setReachable(true));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestNotifications)
+#include "tst_notifications.moc"
