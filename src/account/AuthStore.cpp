@@ -65,14 +65,14 @@ void AuthStore::beginLogin()
     setIsPolling(true);
     setState(LoginState::loggingIn);
 
-    m_attempt = makeCancellation();
-    [](QPointer<AuthStore> self, CancellationHandle cancellation) -> QCoro::Task<> {
+    m_attempt = CancelToken {};
+    [](QPointer<AuthStore> self, CancelToken cancellation) -> QCoro::Task<> {
         co_await runLoginFlow(self, cancellation);
         // Only the current attempt says that polling is over; a cancelled one leaves the flag to
         // whatever replaced it.
-        if (self && !cancellation->isCancelled())
+        if (self && !cancellation.isCancelled())
             self->setIsPolling(false);
-    }(this, m_attempt);
+    }(this, *m_attempt);
 }
 
 void AuthStore::refreshLogin()
@@ -111,7 +111,7 @@ void AuthStore::cancelAttempt()
     }
 }
 
-QCoro::Task<> AuthStore::runLoginFlow(QPointer<AuthStore> self, CancellationHandle cancellation)
+QCoro::Task<> AuthStore::runLoginFlow(QPointer<AuthStore> self, CancelToken cancellation)
 {
     if (!self)
         co_return;
@@ -134,7 +134,7 @@ QCoro::Task<> AuthStore::runLoginFlow(QPointer<AuthStore> self, CancellationHand
 }
 
 QCoro::Task<> AuthStore::pollUntilDone(
-    QPointer<AuthStore> self, CancellationHandle cancellation, DesktopSession session)
+    QPointer<AuthStore> self, CancelToken cancellation, DesktopSession session)
 {
     const qint64 expiresIn = session.expiresIn;
     self->setSecondsLeft(int(std::clamp<qint64>(expiresIn, 0, std::numeric_limits<int>::max())));
@@ -142,7 +142,7 @@ QCoro::Task<> AuthStore::pollUntilDone(
     const std::chrono::milliseconds interval = self->m_pollInterval;
 
     for (;;) {
-        if (cancellation->isCancelled() || !self)
+        if (cancellation.isCancelled() || !self)
             co_return;
         const QDateTime now = Clock::currentDateTimeUtc();
         if (now >= deadline) {
@@ -159,15 +159,20 @@ QCoro::Task<> AuthStore::pollUntilDone(
         if (!*answer) {
             qCInfo(lcLogin).noquote()
                 << QStringLiteral("[login] 轮询失败(继续重试)：") + answer->error().text();
-            co_await sleepFor(interval, cancellation);
+            const bool slept = co_await sleepFor(interval, cancellation);
+            if (!slept)
+                co_return;
             continue;
         }
 
         const PollResult &result = answer->value();
         switch (result.status) {
-        case PollStatus::pending:
-            co_await sleepFor(interval, cancellation);
+        case PollStatus::pending: {
+            const bool slept = co_await sleepFor(interval, cancellation);
+            if (!slept)
+                co_return;
             continue;
+        }
         case PollStatus::ok:
             if (!result.token) {
                 self->setQrError(QStringLiteral("服务端没有返回登录凭证，请重试"));
@@ -177,7 +182,7 @@ QCoro::Task<> AuthStore::pollUntilDone(
                 const Keychain keychain = self->m_keychain;
                 co_await keychain.set(*result.token, Keychain::tokenAccount.toString());
                 // Signed out or restarted while the token was being stored: it must not stay.
-                if (cancellation->isCancelled() || !self) {
+                if (cancellation.isCancelled() || !self) {
                     co_await keychain.remove(Keychain::tokenAccount.toString());
                     co_return;
                 }

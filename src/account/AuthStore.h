@@ -73,9 +73,9 @@ Q_SIGNALS:
     void noticeChanged();
 
 private:
-    static QCoro::Task<> runLoginFlow(QPointer<AuthStore> self, CancellationHandle cancellation);
+    static QCoro::Task<> runLoginFlow(QPointer<AuthStore> self, CancelToken cancellation);
     static QCoro::Task<> pollUntilDone(
-        QPointer<AuthStore> self, CancellationHandle cancellation, DesktopSession session);
+        QPointer<AuthStore> self, CancelToken cancellation, DesktopSession session);
     void cancelAttempt();
     void signOut(std::optional<QString> notice);
 
@@ -89,7 +89,7 @@ private:
     Keychain m_keychain;
     APIClient m_api;
     std::chrono::milliseconds m_pollInterval;
-    CancellationHandle m_attempt; // the running login attempt, if any
+    std::optional<CancelToken> m_attempt; // the running login attempt, if any
 
     LoginState m_state = LoginState::checking;
     QImage m_qrImage;

@@ -88,9 +88,9 @@ void ReminderStore::startAutoSync(AuthStore &auth)
     followAuth(auth);
     if (m_syncTask)
         return;
-    m_syncTask = makeCancellation();
+    m_syncTask = CancelToken {};
     m_syncAuth = &auth;
-    syncLoop(this, &auth, m_syncTask);
+    syncLoop(this, &auth, *m_syncTask);
 }
 
 void ReminderStore::setActive(bool active)
@@ -108,13 +108,13 @@ QCoro::Task<> ReminderStore::load(AuthStore &auth, bool full)
 }
 
 QCoro::Task<> ReminderStore::syncLoop(
-    QPointer<ReminderStore> self, QPointer<AuthStore> auth, CancellationHandle cancellation)
+    QPointer<ReminderStore> self, QPointer<AuthStore> auth, CancelToken cancellation)
 {
-    while (self && !cancellation->isCancelled()) {
+    while (self && !cancellation.isCancelled()) {
         const std::chrono::milliseconds interval
             = self->m_active ? self->m_options.activeInterval : self->m_options.inactiveInterval;
-        co_await sleepFor(interval, cancellation);
-        if (cancellation->isCancelled() || !self || !auth)
+        const bool slept = co_await sleepFor(interval, cancellation);
+        if (!slept || !self || !auth)
             co_return;
         co_await refresh(Session(self), auth, false);
     }

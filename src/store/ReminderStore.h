@@ -206,7 +206,7 @@ private:
 
     // Synchronisation (ReminderStore.cpp).
     static QCoro::Task<> syncLoop(
-        QPointer<ReminderStore> self, QPointer<AuthStore> auth, CancellationHandle cancellation);
+        QPointer<ReminderStore> self, QPointer<AuthStore> auth, CancelToken cancellation);
     static QCoro::Task<> refresh(Session session, QPointer<AuthStore> auth, bool full);
     static QCoro::Task<> refreshSideData(Session session, Token token);
     // The stored token while the login store says the user is (or may be) signed in.
@@ -249,7 +249,7 @@ private:
 
     Options m_options;
     APIClient m_api;
-    CancellationHandle m_syncTask; // the polling loop, once started
+    std::optional<CancelToken> m_syncTask; // the polling loop, once started
     QPointer<AuthStore> m_syncAuth; // whom activation refreshes are for
     QPointer<AuthStore> m_followedAuth;
     QMetaObject::Connection m_authConnection;

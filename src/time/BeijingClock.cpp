@@ -1,5 +1,7 @@
 #include "time/BeijingClock.h"
 
+#include "platform/WakeMonitor.h"
+
 #include "service/BJ.h"
 #include "time/UnixTime.h"
 #include "util/Clock.h"
@@ -37,7 +39,13 @@ BeijingClock::~BeijingClock()
 BeijingClock &BeijingClock::shared()
 {
     // Never destroyed: its timers and bus connection must not outlive the application object.
-    static BeijingClock *const instance = new BeijingClock;
+    static BeijingClock *const instance = [] {
+        const TimeSources sources = TimeSources::configured();
+        return new BeijingClock(Setup {
+            .service = TimeSyncService(sources),
+            .preferredHost = sources.ntpHosts.value(0),
+        });
+    }();
     return *instance;
 }
 
@@ -65,12 +73,6 @@ QString BeijingClock::hms() const
     return m_now.toTimeZone(BJ::timeZone()).toString(QStringLiteral("HH:mm:ss"));
 }
 
-void BeijingClock::handlePrepareForSleep(bool goingToSleep)
-{
-    if (!goingToSleep)
-        resync();
-}
-
 void BeijingClock::tick()
 {
     // Computed afresh from the device clock each time, so missed or late ticks never drift.
@@ -79,12 +81,8 @@ void BeijingClock::tick()
 
 void BeijingClock::watchForWake()
 {
-    QDBusConnection bus = m_setup.wakeBus();
-    if (!bus.isConnected())
-        return;
-    bus.connect(QStringLiteral("org.freedesktop.login1"), QStringLiteral("/org/freedesktop/login1"),
-        QStringLiteral("org.freedesktop.login1.Manager"), QStringLiteral("PrepareForSleep"), this,
-        SLOT(handlePrepareForSleep(bool)));
+    m_wake = new WakeMonitor(m_setup.wakeBus(), this);
+    connect(m_wake, &WakeMonitor::woke, this, &BeijingClock::resync);
 }
 
 void BeijingClock::resync()

@@ -18,6 +18,8 @@ class QTimer;
 
 namespace tokala {
 
+class WakeMonitor;
+
 // The clock's periods. Tests shorten them; the program uses these.
 struct BeijingClockTiming final {
     std::chrono::milliseconds tick {std::chrono::seconds(1)};
@@ -93,10 +95,6 @@ Q_SIGNALS:
     void nowChanged(const QDateTime &now);
     void offsetChanged(double offset);
 
-private Q_SLOTS:
-    // logind's PrepareForSleep: true before sleeping, false after waking.
-    void handlePrepareForSleep(bool goingToSleep);
-
 private:
     void tick();
     void watchForWake();
@@ -118,6 +116,7 @@ private:
     QDateTime m_now;
     double m_offset = 0;
     QTimer *m_ticker = nullptr;
+    WakeMonitor *m_wake = nullptr; // owned as a child
     std::optional<CancelToken> m_sync;
     std::chrono::milliseconds m_retryDelay;
 };

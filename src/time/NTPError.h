@@ -1,6 +1,6 @@
 #pragma once
 
-#include "time/Cancellation.h"
+#include "util/Cancellation.h"
 #include "util/Expected.h"
 
 #include <QString>

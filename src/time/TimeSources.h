@@ -27,6 +27,12 @@ struct TimeSources final {
     [[nodiscard]] QUrl cloudflareTraceURL() const;
     // TimeAPI's current time in Beijing: <origin>/api/time/current/zone?timeZone=Asia%2FShanghai.
     [[nodiscard]] QUrl timeAPIURL() const;
+
+    // The defaults, with what the environment overrides: TOKALA_NTP_SERVERS (comma-separated
+    // host names, optionally followed by TOKALA_NTP_PORT) and TOKALA_TIME_HTTPS_ORIGINS (the
+    // Cloudflare and TimeAPI origins, comma-separated). The demo and the tests use them to keep
+    // the program off the public servers.
+    [[nodiscard]] static TimeSources configured();
 };
 
 // How long one attempt may take, in seconds.

@@ -1,29 +1,64 @@
 #include "util/Cancellation.h"
 
+#include <QCoroSignal>
 #include <QTimer>
 
-namespace tokala {
+#include <algorithm>
+#include <limits>
 
-void Cancellation::cancel()
+namespace tokala {
+namespace {
+// What one QTimer can wait (about 24 days).
+constexpr std::chrono::milliseconds longestTimer {std::numeric_limits<int>::max()};
+} // namespace
+
+CancelToken::CancelToken()
+    : m_state(std::make_shared<detail::CancelState>())
+{ }
+
+void CancelToken::cancel() const
 {
-    if (m_cancelled)
+    if (m_state->isCancelled)
         return;
-    m_cancelled = true;
-    Q_EMIT cancelled();
+    m_state->isCancelled = true;
+    // A receiver may drop the last other reference while the signal is delivered.
+    const std::shared_ptr<detail::CancelState> keepAlive = m_state;
+    Q_EMIT keepAlive->cancelled();
 }
 
-QCoro::Task<> sleepFor(std::chrono::milliseconds duration, CancellationHandle cancellation)
+void CancelToken::onCancel(const QObject *context, std::function<void()> action) const
 {
-    if (cancellation->isCancelled())
-        co_return;
-    detail::Waker waker;
-    QTimer timer;
-    timer.setSingleShot(true);
-    timer.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&timer, &QTimer::timeout, &waker, &detail::Waker::fire);
-    QObject::connect(cancellation.get(), &Cancellation::cancelled, &waker, &detail::Waker::fire);
-    timer.start(duration);
-    co_await qCoro(&waker, &detail::Waker::fired);
+    if (m_state->isCancelled) {
+        action();
+        return;
+    }
+    QObject::connect(m_state.get(), &detail::CancelState::cancelled, context, std::move(action),
+        Qt::SingleShotConnection);
+}
+
+bool Latch::open()
+{
+    if (m_open)
+        return false;
+    m_open = true;
+    Q_EMIT opened();
+    return true;
+}
+
+QCoro::Task<bool> sleepFor(std::chrono::milliseconds duration, CancelToken cancel)
+{
+    if (cancel.isCancelled())
+        co_return false;
+    const std::unique_ptr<Latch, LaterDeleter> woken(new Latch);
+    auto *timer = new QTimer(woken.get());
+    timer->setSingleShot(true);
+    timer->setTimerType(Qt::PreciseTimer);
+    QObject::connect(timer, &QTimer::timeout, woken.get(), &Latch::open);
+    cancel.onCancel(woken.get(), [latch = woken.get()] { latch->open(); });
+    timer->start(std::clamp(duration, std::chrono::milliseconds::zero(), longestTimer));
+    if (!woken->isOpen())
+        co_await qCoro(woken.get(), &Latch::opened);
+    co_return !cancel.isCancelled();
 }
 
 } // namespace tokala

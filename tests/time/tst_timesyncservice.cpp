@@ -109,6 +109,44 @@ private Q_SLOTS:
         QCOMPARE(TimeSyncTimeouts {}.httpsSeconds, 5.0);
     }
 
+    void environmentOverridesTheSources_data()
+    {
+        QTest::addColumn<QByteArray>("servers");
+        QTest::addColumn<QByteArray>("port");
+        QTest::addColumn<QByteArray>("origins");
+        QTest::addColumn<QStringList>("hosts");
+        QTest::addColumn<int>("expectedPort");
+        QTest::addColumn<QString>("traceURL");
+        QTest::newRow("nothing set")
+            << QByteArray() << QByteArray() << QByteArray() << TimeSources {}.ntpHosts << 123
+            << u"https://www.cloudflare.com/cdn-cgi/trace"_qs;
+        QTest::newRow("local servers") << QByteArray("127.0.0.1,localhost") << QByteArray("12345")
+                                       << QByteArray("http://127.0.0.1:1,http://127.0.0.1:2")
+                                       << QStringList {u"127.0.0.1"_qs, u"localhost"_qs} << 12345
+                                       << u"http://127.0.0.1:1/cdn-cgi/trace"_qs;
+        QTest::newRow("bad port and one origin ignored")
+            << QByteArray("127.0.0.1") << QByteArray("70000") << QByteArray("http://127.0.0.1:1")
+            << QStringList {u"127.0.0.1"_qs} << 123
+            << u"https://www.cloudflare.com/cdn-cgi/trace"_qs;
+    }
+
+    void environmentOverridesTheSources()
+    {
+        QFETCH(QByteArray, servers);
+        QFETCH(QByteArray, port);
+        QFETCH(QByteArray, origins);
+        qputenv("TOKALA_NTP_SERVERS", servers);
+        qputenv("TOKALA_NTP_PORT", port);
+        qputenv("TOKALA_TIME_HTTPS_ORIGINS", origins);
+        const TimeSources sources = TimeSources::configured();
+        qunsetenv("TOKALA_NTP_SERVERS");
+        qunsetenv("TOKALA_NTP_PORT");
+        qunsetenv("TOKALA_TIME_HTTPS_ORIGINS");
+        QTEST(sources.ntpHosts, "hosts");
+        QTEST(int(sources.ntpPort), "expectedPort");
+        QTEST(sources.cloudflareTraceURL().toString(), "traceURL");
+    }
+
     void ntpCandidates_data()
     {
         QTest::addColumn<QString>("preferred");

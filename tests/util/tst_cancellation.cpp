@@ -1,7 +1,7 @@
-// Cancellation tokens and the cancellable sleep every waiting task of the clock relies on.
+// Cancellation tokens, the cancellable sleep and the cancellable wait every waiting task relies on.
 #include "AwaitTask.h"
 
-#include "time/Cancellation.h"
+#include "util/Cancellation.h"
 
 #include <QElapsedTimer>
 #include <QTest>
@@ -89,6 +89,39 @@ private Q_SLOTS:
         QVERIFY(!latch.open());
         QVERIFY(latch.isOpen());
         QCOMPARE(opened, 1);
+    }
+
+    void waitGivesTheAnswerThatComesFirst()
+    {
+        const CancelToken token;
+        const std::optional<int> answer
+            = awaitTask(unlessCancelled(answerAfter(20ms, 7, CancelToken {}), token));
+        QCOMPARE(answer, std::optional<int>(7));
+    }
+
+    void cancellingEndsTheWaitAtOnce()
+    {
+        const CancelToken token;
+        QTimer::singleShot(50, [token] { token.cancel(); });
+        QElapsedTimer elapsed;
+        elapsed.start();
+        const CancelToken slowRequest;
+        const std::optional<int> answer
+            = awaitTask(unlessCancelled(answerAfter(10s, 7, slowRequest), token));
+        QCOMPARE(answer, std::nullopt);
+        QVERIFY2(elapsed.elapsed() < 1000, qPrintable(QString::number(elapsed.elapsed())));
+        // The abandoned request runs on unobserved; end it so that nothing outlives the test.
+        slowRequest.cancel();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+private:
+    // A task that answers `value` after `delay`, like a slow request.
+    static QCoro::Task<int> answerAfter(
+        std::chrono::milliseconds delay, int value, CancelToken cancel)
+    {
+        const bool slept = co_await sleepFor(delay, cancel);
+        co_return slept ? value : -1;
     }
 };
 
