@@ -1,6 +1,7 @@
 #include "app/Shared.h"
 
 #include "account/AuthStore.h"
+#include "alerts/Notifications.h"
 #include "store/ReminderStore.h"
 
 namespace tokala::Shared {
@@ -17,7 +18,14 @@ AuthStore &auth()
 
 ReminderStore &store()
 {
-    static ReminderStore *const instance = new ReminderStore;
+    static ReminderStore *const instance = new ReminderStore(ReminderStore::Options {
+        // After every refresh, and with nothing when the user signs out, the local alerts are
+        // scheduled afresh from the reminders.
+        .rescheduleAlerts =
+            [](const QList<Reminder> &items) {
+                std::ignore = Notifications::shared().reschedule(items);
+            },
+    });
     return *instance;
 }
 

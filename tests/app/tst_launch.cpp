@@ -70,6 +70,12 @@ private Q_SLOTS:
         m_environment.insert(u"XDG_RUNTIME_DIR"_s, runtimeDir());
         m_environment.insert(u"XDG_CONFIG_HOME"_s, m_home->filePath(u"config"_s));
         m_environment.insert(u"HOME"_s, m_home->filePath(u"home"_s));
+        // Every service the program calls points at a closed port on this machine.
+        m_environment.insert(u"TOKALA_API_BASE"_s, u"http://127.0.0.1:9/mp/api"_s);
+        m_environment.insert(u"TOKALA_NTP_SERVERS"_s, u"127.0.0.1"_s);
+        m_environment.insert(u"TOKALA_NTP_PORT"_s, u"9"_s);
+        m_environment.insert(
+            u"TOKALA_TIME_HTTPS_ORIGINS"_s, u"http://127.0.0.1:9,http://127.0.0.1:9"_s);
         for (const QString &name :
             {u"DISPLAY"_s, u"WAYLAND_DISPLAY"_s, u"DBUS_SESSION_BUS_ADDRESS"_s})
             m_environment.remove(name);
