@@ -65,7 +65,8 @@ protected:
         painter.setPen(Qt::NoPen);
         painter.setBrush(brandGradient(rect().topLeft(), rect().bottomRight()));
         painter.drawRoundedRect(QRectF(rect()), tileRadius, tileRadius);
-        const QPixmap bell = Symbols::pixmap(u"bell.fill", bellSize, Qt::white, devicePixelRatioF());
+        const QPixmap bell
+            = Symbols::pixmap(u"bell.fill", bellSize, Qt::white, devicePixelRatioF());
         const QPoint corner((width() - bellSize) / 2, (height() - bellSize) / 2);
         painter.drawPixmap(corner, bell);
     }
@@ -214,14 +215,17 @@ AlertPanelView::~AlertPanelView() = default;
 
 void AlertPanelView::buildLayout(const QString &title, const QString &subtitle)
 {
-    m_title = makeLabel(title, [] {
-        QFont font = Style::font(Style::TextSize::body);
-        font.setWeight(QFont::DemiBold);
-        return font;
-    }(), Style::primaryText, this);
+    m_title = makeLabel(
+        title,
+        [] {
+            QFont font = Style::font(Style::TextSize::body);
+            font.setWeight(QFont::DemiBold);
+            return font;
+        }(),
+        Style::primaryText, this);
     m_title->setObjectName(QStringLiteral("title"));
-    m_subtitle = makeLabel(
-        subtitle, Style::font(Style::TextSize::caption), Style::secondaryText, this);
+    m_subtitle
+        = makeLabel(subtitle, Style::font(Style::TextSize::caption), Style::secondaryText, this);
     m_subtitle->setObjectName(QStringLiteral("subtitle"));
     m_countdown = makeLabel(countdownText(), countdownFont(), Style::tertiaryText, this);
     m_countdown->setObjectName(QStringLiteral("countdown"));
@@ -232,8 +236,8 @@ void AlertPanelView::buildLayout(const QString &title, const QString &subtitle)
     m_closeButton->setFocusPolicy(Qt::NoFocus);
     m_closeButton->setCursor(Qt::PointingHandCursor);
     m_closeButton->setAccessibleName(QStringLiteral("关闭"));
-    m_closeButton->setIcon(QIcon(
-        Symbols::pixmap(u"xmark", xmarkSize, Style::secondaryText, devicePixelRatioF())));
+    m_closeButton->setIcon(
+        QIcon(Symbols::pixmap(u"xmark", xmarkSize, Style::secondaryText, devicePixelRatioF())));
     m_closeButton->setIconSize(QSize(xmarkSize, xmarkSize));
     connect(m_closeButton, &QToolButton::clicked, this, [this] {
         if (m_onClose)
@@ -254,6 +258,7 @@ void AlertPanelView::buildLayout(const QString &title, const QString &subtitle)
     row->addWidget(m_closeButton);
 
     m_progressBar = new ProgressStrip([this] { return progress(); }, this);
+    m_progressBar->setObjectName(QStringLiteral("progressBar"));
 
     auto *stack = new QVBoxLayout(this);
     stack->setContentsMargins(sidePadding, 0, sidePadding, 0);
@@ -340,7 +345,8 @@ AlertPanel::AlertPanel(Options options, QObject *parent)
 
 AlertPanel::~AlertPanel()
 {
-    close();
+    // No event loop may run after this to carry out a deferred deletion.
+    delete m_panel.data();
 }
 
 AlertPanel &AlertPanel::shared()
@@ -353,9 +359,8 @@ void AlertPanel::attach(Notifications &notifications)
 {
     connect(&notifications, &Notifications::panelDue, this, &AlertPanel::show);
     connect(&notifications, &Notifications::soundRequested, this, &AlertPanel::playSound);
-    m_options.soundEnabled = [source = QPointer<Notifications>(&notifications)] {
-        return source && source->sound();
-    };
+    m_options.soundEnabled
+        = [source = QPointer<Notifications>(&notifications)] { return source && source->sound(); };
 }
 
 AlertSound &AlertPanel::sound() const
@@ -366,8 +371,8 @@ AlertSound &AlertPanel::sound() const
 QPoint AlertPanel::topLeftFor(const QRect &available)
 {
     const QSize size = AlertPanelView::contentSize;
-    return {available.x() + available.width() - size.width() - edgeMargin,
-        available.y() + edgeMargin};
+    return {
+        available.x() + available.width() - size.width() - edgeMargin, available.y() + edgeMargin};
 }
 
 void AlertPanel::show(const QString &title, const QString &subtitle, int seconds)
@@ -392,6 +397,8 @@ void AlertPanel::show(const QString &title, const QString &subtitle, int seconds
 
     auto *timer = new QTimer(this);
     timer->setSingleShot(true);
+    // A coarse timer may fire up to 5 % early, with the countdown still showing a second.
+    timer->setTimerType(Qt::PreciseTimer);
     timer->setInterval(clampedMilliseconds(seconds));
     connect(timer, &QTimer::timeout, this, [this, timer] {
         if (m_timer == timer)

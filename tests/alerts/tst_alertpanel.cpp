@@ -1,0 +1,352 @@
+// The floating alert panel under the offscreen platform: how long it stays and how it counts
+// down, its place, size and window kind, a newer alert replacing it, closing it, and the shared
+// alert sound with its fallback.
+//
+// The countdown is driven tick by tick (the view's ticker stopped), so that only the tests of the
+// auto-close timer wait in real time, for a 2-second panel.
+#include "LogCapture.h"
+
+#include "alerts/AlertPanel.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLabel>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QSoundEffect>
+#include <QTest>
+#include <QToolButton>
+
+using namespace tokala;
+using namespace tokala::test;
+
+namespace {
+
+QList<AlertPanelView *> visiblePanels()
+{
+    QList<AlertPanelView *> panels;
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (auto *panel = qobject_cast<AlertPanelView *>(widget); panel && panel->isVisible())
+            panels.append(panel);
+    }
+    return panels;
+}
+
+QString labelText(const AlertPanelView &view, const char *name)
+{
+    const auto *label = view.findChild<QLabel *>(QLatin1StringView(name));
+    return label ? label->text() : QStringLiteral("<no label %1>").arg(QLatin1StringView(name));
+}
+
+// How many pixels across the middle of the progress bar are painted in the brand's purple
+// rather than the grey of the track.
+int filledWidth(const AlertPanelView &view)
+{
+    auto *bar = view.findChild<QWidget *>(QStringLiteral("progressBar"));
+    if (!bar)
+        return -1;
+    const QImage image = bar->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    const int y = image.height() / 2;
+    int filled = 0;
+    for (int x = 0; x < image.width(); ++x) {
+        const QRgb pixel = image.pixel(x, y);
+        if (qAlpha(pixel) > 128 && qBlue(pixel) - qRed(pixel) > 60)
+            ++filled;
+    }
+    return int(filled / image.devicePixelRatio());
+}
+
+void tick(AlertPanelView &view, int times)
+{
+    for (int i = 0; i < times; ++i)
+        view.tick();
+}
+
+} // namespace
+
+class TestAlertPanel final : public QObject
+{
+    Q_OBJECT
+
+private:
+    bool m_soundOn = true;
+    std::unique_ptr<AlertSound> m_sound;
+    std::unique_ptr<AlertPanel> m_panel;
+
+    // The panel on screen with its countdown stopped, to be driven by tick().
+    AlertPanelView &shown(const QString &title, int seconds)
+    {
+        m_panel->show(title, QStringLiteral("待办 · 09:30"), seconds);
+        AlertPanelView *view = m_panel->panel();
+        if (!view)
+            qFatal("show() left no panel");
+        view->ticker().stop();
+        return *view;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        // The real alert sound: without an audio device it plays nothing, and must not hang.
+        m_sound = std::make_unique<AlertSound>();
+        QVERIFY(!m_sound->usesFallback());
+    }
+
+    void init()
+    {
+        m_soundOn = true;
+        AlertPanel::Options options;
+        options.soundEnabled = [this] { return m_soundOn; };
+        options.sound = m_sound.get();
+        m_panel = std::make_unique<AlertPanel>(std::move(options));
+    }
+
+    void cleanup()
+    {
+        m_panel.reset();
+        QVERIFY(visiblePanels().isEmpty());
+    }
+
+    void staysAtLeastTwoSeconds_data()
+    {
+        QTest::addColumn<int>("requested");
+        QTest::addColumn<int>("seconds");
+        QTest::addColumn<QString>("countdown");
+
+        QTest::newRow("0 s") << 0 << 2 << "2s";
+        QTest::newRow("1 s") << 1 << 2 << "2s";
+        QTest::newRow("negative") << -5 << 2 << "2s";
+        QTest::newRow("2 s") << 2 << 2 << "2s";
+        QTest::newRow("the default 20 s") << 20 << 20 << "20s";
+    }
+
+    void staysAtLeastTwoSeconds()
+    {
+        QFETCH(int, requested);
+        QFETCH(int, seconds);
+        QFETCH(QString, countdown);
+
+        m_panel->show(QStringLiteral("喝水"), QStringLiteral("健康 · 10:00"), requested);
+
+        const AlertPanelView *view = m_panel->panel();
+        QVERIFY(view);
+        QVERIFY(view->isVisible());
+        QCOMPARE(view->seconds(), seconds);
+        QCOMPARE(view->remaining(), double(seconds));
+        QCOMPARE(labelText(*view, "countdown"), countdown);
+        QCOMPARE(labelText(*view, "title"), QStringLiteral("喝水"));
+        QCOMPARE(labelText(*view, "subtitle"), QStringLiteral("健康 · 10:00"));
+        const QTimer *timer = m_panel->timer();
+        QVERIFY(timer && timer->isActive() && timer->isSingleShot());
+        QCOMPARE(timer->interval(), seconds * 1000);
+    }
+
+    void countdown_data()
+    {
+        QTest::addColumn<int>("seconds");
+        QTest::addColumn<int>("ticks"); // of 0.05 s
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<double>("progress");
+
+        QTest::newRow("2 s, at once") << 2 << 0 << "2s" << 1.0;
+        QTest::newRow("2 s, after 0.05 s") << 2 << 1 << "2s" << 0.975;
+        QTest::newRow("2 s, after 0.95 s") << 2 << 19 << "2s" << 0.525;
+        QTest::newRow("2 s, after 1 s") << 2 << 20 << "1s" << 0.5;
+        QTest::newRow("2 s, 0.05 s left") << 2 << 39 << "1s" << 0.025;
+        QTest::newRow("20 s, after 0.05 s") << 20 << 1 << "20s" << 0.9975;
+        QTest::newRow("20 s, after 1 s") << 20 << 20 << "19s" << 0.95;
+        QTest::newRow("20 s, after 10.5 s") << 20 << 210 << "10s" << 0.475;
+        QTest::newRow("20 s, 1 s left") << 20 << 380 << "1s" << 0.05;
+    }
+
+    void countdown()
+    {
+        QFETCH(int, seconds);
+        QFETCH(int, ticks);
+        QFETCH(QString, text);
+        QFETCH(double, progress);
+        AlertPanelView &view = shown(QStringLiteral("周会"), seconds);
+
+        tick(view, ticks);
+
+        QCOMPARE(view.countdownText(), text);
+        QCOMPARE(labelText(view, "countdown"), text);
+        QCOMPARE(view.remaining(), seconds * progress);
+        QCOMPARE(view.progress(), progress);
+        QCOMPARE(m_panel->panel(), &view); // still open
+    }
+
+    void progressBarShrinks()
+    {
+        AlertPanelView &view = shown(QStringLiteral("交房租"), 2);
+        const int width = view.findChild<QWidget *>(QStringLiteral("progressBar"))->width();
+        QVERIFY(width > 200);
+
+        const int full = filledWidth(view);
+        tick(view, 20);
+        const int half = filledWidth(view);
+        tick(view, 19);
+        const int last = filledWidth(view);
+
+        // Within a few pixels of the share of time left (rounded ends, antialiasing).
+        const auto near
+            = [](int painted, double expected) { return qAbs(painted - expected) <= 3; };
+        QVERIFY2(near(full, width), qPrintable(QStringLiteral("%1 of %2").arg(full).arg(width)));
+        QVERIFY2(near(half, width / 2.0), qPrintable(QString::number(half)));
+        QVERIFY2(near(last, width / 40.0), qPrintable(QString::number(last)));
+        QVERIFY(last < half);
+    }
+
+    void closesWhenTheCountdownEnds()
+    {
+        AlertPanelView &view = shown(QStringLiteral("吃药"), 2);
+        const QPointer<AlertPanelView> watched(&view);
+
+        tick(view, 39);
+        QCOMPARE(m_panel->panel(), &view);
+        view.tick();
+
+        QVERIFY(!m_panel->panel());
+        QVERIFY(!m_panel->timer());
+        QVERIFY(visiblePanels().isEmpty());
+        QTRY_VERIFY(watched.isNull());
+    }
+
+    void autoClosesAfterItsSeconds()
+    {
+        // An earlier panel, replaced after a second: neither its timer nor its countdown may
+        // close the newer one.
+        m_panel->show(QStringLiteral("第一条"), QString(), 2);
+        QTest::qWait(1000);
+        QElapsedTimer sinceShown;
+        sinceShown.start();
+        // Only the auto-close timer can close this one.
+        shown(QStringLiteral("第二条"), 2);
+
+        QTest::qWait(1300);
+        QVERIFY(m_panel->panel());
+        QCOMPARE(m_panel->panel()->title(), QStringLiteral("第二条"));
+
+        QTRY_VERIFY_WITH_TIMEOUT(!m_panel->panel(), 5000);
+        // A precise timer: not before its 2 seconds (give or take the timer's own millisecond).
+        QVERIFY2(sinceShown.elapsed() >= 1990, qPrintable(QString::number(sinceShown.elapsed())));
+        QVERIFY(!m_panel->timer());
+        QVERIFY(visiblePanels().isEmpty());
+    }
+
+    void newerAlertReplacesTheOldOne()
+    {
+        QSignalSpy sounds(m_sound.get(), &AlertSound::started);
+        m_panel->show(QStringLiteral("妈妈生日"), QStringLiteral("纪念日 · 08:00"), 20);
+        const QPointer<AlertPanelView> first = m_panel->panel();
+        const QPointer<const QTimer> firstTimer = m_panel->timer();
+
+        m_panel->show(QStringLiteral("交房租"), QStringLiteral("待办 · 08:00"), 20);
+
+        const QList<AlertPanelView *> panels = visiblePanels();
+        QCOMPARE(panels.size(), 1);
+        QCOMPARE(panels.first(), m_panel->panel());
+        QCOMPARE(labelText(*panels.first(), "title"), QStringLiteral("交房租"));
+        QCOMPARE(labelText(*panels.first(), "subtitle"), QStringLiteral("待办 · 08:00"));
+        QCOMPARE(labelText(*panels.first(), "countdown"), QStringLiteral("20s"));
+        QVERIFY(m_panel->timer() != firstTimer);
+        QCOMPARE(sounds.count(), 2); // restarted for the newer alert
+        QTRY_VERIFY(first.isNull());
+        QTRY_VERIFY(firstTimer.isNull());
+    }
+
+    void closeButtonClosesAtOnce()
+    {
+        m_panel->show(QStringLiteral("取快递"), QStringLiteral("待办 · 18:00"), 20);
+        const QPointer<AlertPanelView> view = m_panel->panel();
+        const QPointer<const QTimer> timer = m_panel->timer();
+        QToolButton *close = view->closeButton();
+        QVERIFY(close && close->isVisible());
+
+        QTest::mouseClick(close, Qt::LeftButton);
+
+        QVERIFY(!m_panel->panel());
+        QVERIFY(!m_panel->timer());
+        QVERIFY(visiblePanels().isEmpty());
+        QTRY_VERIFY(view.isNull());
+        QTRY_VERIFY(timer.isNull()); // the auto-close timer fires nothing any more
+    }
+
+    void placedTopRightOfTheScreen()
+    {
+        const QScreen *screen = QGuiApplication::primaryScreen();
+        QVERIFY(screen);
+        const QRect available = screen->availableGeometry();
+
+        const AlertPanelView &view = shown(QStringLiteral("喝水"), 20);
+
+        QCOMPARE(view.size(), QSize(330, 96));
+        QCOMPARE(view.frameGeometry(), view.geometry()); // no frame
+        QCOMPARE(view.geometry().right(), available.right() - 16);
+        QCOMPARE(view.geometry().top(), available.top() + 16);
+        QCOMPARE(view.pos(), AlertPanel::topLeftFor(available));
+        QCOMPARE(AlertPanel::topLeftFor(QRect(100, 30, 1920, 1050)), QPoint(100 + 1920 - 346, 46));
+    }
+
+    // The offscreen platform activates every window it shows, so what keeps the panel from
+    // taking the focus on a real desktop is checked here as the window's flags: no input focus
+    // (the X11 input hint), shown without activation, above other windows, no frame.
+    void neverTakesTheFocus()
+    {
+        AlertPanelView &view = shown(QStringLiteral("周会"), 20);
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+
+        const Qt::WindowFlags flags = view.windowFlags();
+        QVERIFY(flags.testFlag(Qt::WindowDoesNotAcceptFocus));
+        QVERIFY(flags.testFlag(Qt::WindowStaysOnTopHint));
+        QVERIFY(flags.testFlag(Qt::FramelessWindowHint));
+        QVERIFY(view.testAttribute(Qt::WA_ShowWithoutActivating));
+        QVERIFY(view.windowHandle()->flags().testFlag(Qt::WindowDoesNotAcceptFocus));
+        QCOMPARE(view.closeButton()->focusPolicy(), Qt::NoFocus);
+    }
+
+    void soundFollowsTheSetting_data()
+    {
+        QTest::addColumn<bool>("soundOn");
+        QTest::newRow("sound on") << true;
+        QTest::newRow("sound off: silent") << false;
+    }
+
+    void soundFollowsTheSetting()
+    {
+        QFETCH(bool, soundOn);
+        m_soundOn = soundOn;
+        QSignalSpy sounds(m_sound.get(), &AlertSound::started);
+
+        m_panel->show(QStringLiteral("喝水"), QString(), 20);
+
+        QVERIFY(m_panel->panel());
+        QCOMPARE(sounds.count(), soundOn ? 1 : 0);
+    }
+
+    void sharedSoundIsTheBundledOne()
+    {
+        QVERIFY(QFile::exists(AlertSound::defaultResource.toString()));
+        const AlertSound &sound = AlertSound::shared();
+        QCOMPARE(&AlertSound::shared(), &sound);
+        QVERIFY(!sound.usesFallback());
+        QCOMPARE(sound.effect()->source(), QUrl(QStringLiteral("qrc:/sounds/duka.wav")));
+    }
+
+    void missingSoundFallsBackToTheSystemOne()
+    {
+        const LogCapture capture;
+        AlertSound sound(QStringLiteral(":/sounds/nothing-here.wav"));
+        QSignalSpy started(&sound, &AlertSound::started);
+
+        QVERIFY(sound.usesFallback());
+        QCOMPARE(capture.lines("tokala.sound"),
+            QStringList {QStringLiteral("[sound] bundle 里找不到 duka.wav，退回系统音")});
+        sound.play();
+        QCOMPARE(started.count(), 1);
+    }
+};
+
+QTEST_MAIN(TestAlertPanel)
+#include "tst_alertpanel.moc"
