@@ -276,8 +276,13 @@ void ReminderStore::authStateChanged(AuthStore::LoginState state)
 
 void ReminderStore::rebuild()
 {
-    setPendingCache(ReminderViews::pending(m_items, m_keyword));
-    setDotsByDay(ReminderViews::dots(m_pendingCache));
+    // Most refreshes bring the list back unchanged: compare before copying thousands of
+    // reminders. The dots follow from the pending list alone.
+    const std::vector<const Reminder *> order = ReminderViews::pendingOrder(m_items, m_keyword);
+    if (!ReminderViews::holds(m_pendingCache, order)) {
+        setPendingCache(ReminderViews::collect(order));
+        setDotsByDay(ReminderViews::dots(m_pendingCache));
+    }
     setHolidayByDay(ReminderViews::holidayNames(m_holidays));
 }
 

@@ -4,6 +4,7 @@
 #include <QTimeZone>
 
 #include <algorithm>
+#include <array>
 #include <vector>
 
 namespace tokala::ReminderViews {
@@ -71,19 +72,32 @@ qint64 beijingDayNumber(const QDateTime &moment)
     return seconds / secondsPerDay - (seconds % secondsPerDay < 0 ? 1 : 0);
 }
 
+// The due day, nextDate before nextFireDate.
+const std::optional<QString> &dueDayOf(const Reminder &reminder)
+{
+    return reminder.nextDate ? reminder.nextDate : reminder.nextFireDate;
+}
+
 QList<ReminderGroup> groupedByKind(const QList<Reminder> &pending, const QString *onlyDay)
 {
-    std::array<QList<Reminder>, allReminderTypes.size()> byKind;
-    for (const Reminder &reminder : pending) {
+    const auto belongs = [onlyDay](const Reminder &reminder) {
         if (!reminder.type)
-            continue;
-        if (onlyDay) {
-            const std::optional<QString> &due
-                = reminder.nextDate ? reminder.nextDate : reminder.nextFireDate;
-            if (!due || *due != *onlyDay)
-                continue;
-        }
-        byKind[std::size_t(*reminder.type)].append(reminder);
+            return false;
+        const std::optional<QString> &due = dueDayOf(reminder);
+        return !onlyDay || (due && *due == *onlyDay);
+    };
+    // Counted first, so that no group grows by copying what it already holds.
+    std::array<qsizetype, allReminderTypes.size()> sizes {};
+    for (const Reminder &reminder : pending) {
+        if (belongs(reminder))
+            ++sizes[std::size_t(*reminder.type)];
+    }
+    std::array<QList<Reminder>, allReminderTypes.size()> byKind;
+    for (std::size_t kind = 0; kind < byKind.size(); ++kind)
+        byKind[kind].reserve(sizes[kind]);
+    for (const Reminder &reminder : pending) {
+        if (belongs(reminder))
+            byKind[std::size_t(*reminder.type)].append(reminder);
     }
     QList<ReminderGroup> groups;
     for (const ReminderType type : allReminderTypes) {
@@ -92,6 +106,45 @@ QList<ReminderGroup> groupedByKind(const QList<Reminder> &pending, const QString
             groups.append({rawValue(type), label(type), Tint::secondaryLabel, std::move(items)});
     }
     return groups;
+}
+
+// A reminder with its sort key copied beside it. Sorting thousands of reminders otherwise spends
+// its time fetching each key's characters from wherever the string lives.
+struct SortEntry final {
+    // Up to ten code units of the key, four to a number, the first one highest, padded with
+    // zeros: comparing the numbers compares the keys. A due day ("yyyy-MM-dd") fits.
+    std::array<quint64, 3> head {};
+    // Whether `head` holds the key. A longer one, or one with U+0000 (which the padding would
+    // hide) or a surrogate (whose order as a code unit and as a character can differ), is compared
+    // as a string.
+    bool packed = false;
+    const Reminder *reminder = nullptr;
+};
+
+constexpr qsizetype packedLength = 10;
+
+SortEntry sortEntryOf(const Reminder &reminder)
+{
+    SortEntry entry;
+    entry.reminder = &reminder;
+    const QString &key = sortKey(reminder);
+    if (key.size() > packedLength)
+        return entry;
+    for (qsizetype i = 0; i < key.size(); ++i) {
+        const QChar c = key.at(i);
+        if (c.isNull() || c.isSurrogate())
+            return entry;
+        entry.head[std::size_t(i / 4)] |= quint64(c.unicode()) << (16 * (3 - i % 4));
+    }
+    entry.packed = true;
+    return entry;
+}
+
+bool sortsBefore(const SortEntry &a, const SortEntry &b)
+{
+    if (!a.packed || !b.packed)
+        return sortKey(*a.reminder) < sortKey(*b.reminder);
+    return a.head < b.head;
 }
 
 } // namespace
@@ -124,23 +177,43 @@ const QString &sortKey(const Reminder &reminder)
     return noDueDay;
 }
 
-QList<Reminder> pending(const QList<Reminder> &items, const QString &keyword)
+std::vector<const Reminder *> pendingOrder(const QList<Reminder> &items, const QString &keyword)
 {
     const QString trimmed = trimmedKeyword(keyword);
-    // Sort positions rather than reminders: a reminder is large, a pointer is not.
-    std::vector<const Reminder *> kept;
+    // Sort small entries rather than reminders: a reminder is large.
+    std::vector<SortEntry> kept;
     kept.reserve(std::size_t(items.size()));
     for (const Reminder &reminder : items) {
         if (reminder.status != completedStatus && matchesKeyword(reminder.title, trimmed))
-            kept.push_back(&reminder);
+            kept.push_back(sortEntryOf(reminder));
     }
     std::stable_sort(kept.begin(), kept.end(),
-        [](const Reminder *a, const Reminder *b) { return sortKey(*a) < sortKey(*b); });
+        [](const SortEntry &a, const SortEntry &b) { return sortsBefore(a, b); });
+    std::vector<const Reminder *> order;
+    order.reserve(kept.size());
+    for (const SortEntry &entry : kept)
+        order.push_back(entry.reminder);
+    return order;
+}
+
+QList<Reminder> pending(const QList<Reminder> &items, const QString &keyword)
+{
+    return collect(pendingOrder(items, keyword));
+}
+
+QList<Reminder> collect(const std::vector<const Reminder *> &order)
+{
     QList<Reminder> result;
-    result.reserve(qsizetype(kept.size()));
-    for (const Reminder *reminder : kept)
+    result.reserve(qsizetype(order.size()));
+    for (const Reminder *reminder : order)
         result.append(*reminder);
     return result;
+}
+
+bool holds(const QList<Reminder> &list, const std::vector<const Reminder *> &order)
+{
+    return std::equal(list.cbegin(), list.cend(), order.cbegin(), order.cend(),
+        [](const Reminder &held, const Reminder *wanted) { return held == *wanted; });
 }
 
 DayDots dots(const QList<Reminder> &pending)
@@ -148,17 +221,27 @@ DayDots dots(const QList<Reminder> &pending)
     static_assert(kindSlots <= 8, "one bit per kind slot");
     QHash<QString, quint8> seen; // day → the kind slots already marked
     DayDots result;
+    // The pending list is sorted by due day, so a day's reminders come one after the other: the
+    // maps are only looked up where the day changes (any other order works too, only slower).
+    const QString *day = nullptr;
+    quint8 marked = 0; // the kind slots of `day` marked so far
+    QList<Tint> *dayDots = nullptr;
     for (const Reminder &reminder : pending) {
-        const std::optional<QString> &due
-            = reminder.nextDate ? reminder.nextDate : reminder.nextFireDate;
+        const std::optional<QString> &due = dueDayOf(reminder);
         if (!due)
             continue;
+        if (!day || *due != *day) {
+            if (day)
+                seen.insert(*day, marked);
+            day = &*due;
+            marked = seen.value(*day, 0);
+            dayDots = &result[*day];
+        }
         const auto bit = quint8(1U << slotOf(reminder.type));
-        quint8 &marked = seen[*due];
         if (marked & bit)
             continue;
         marked |= bit;
-        result[*due].append(Tint::secondaryLabel);
+        dayDots->append(Tint::secondaryLabel);
     }
     return result;
 }
@@ -188,8 +271,7 @@ QList<ReminderGroup> upcoming(
     ReminderGroup soon {
         QStringLiteral("soon"), QStringLiteral("未来 3 天"), Tint::secondaryLabel, {}};
     for (const Reminder &reminder : pending) {
-        const std::optional<QString> &due
-            = reminder.nextDate ? reminder.nextDate : reminder.nextFireDate;
+        const std::optional<QString> &due = dueDayOf(reminder);
         if (!due)
             continue;
         if (*due < today)

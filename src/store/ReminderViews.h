@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <optional>
+#include <vector>
 
 // The lists, marks and counts the panel and the calendar read, computed from the store's data.
 // Every function here is pure: the data and "today" come in as arguments, so each arrangement
@@ -53,6 +54,16 @@ namespace ReminderViews {
 // The reminders still to do that match the search text, sorted by due day; reminders due the
 // same day (and the undated ones) keep the service's order.
 [[nodiscard]] QList<Reminder> pending(const QList<Reminder> &items, const QString &keyword);
+
+// The same list as positions in `items`, for a caller that may not need the copies.
+[[nodiscard]] std::vector<const Reminder *> pendingOrder(
+    const QList<Reminder> &items, const QString &keyword);
+
+// Copies of the reminders `order` points to.
+[[nodiscard]] QList<Reminder> collect(const std::vector<const Reminder *> &order);
+
+// Whether `list` holds the reminders `order` points to, in that order.
+[[nodiscard]] bool holds(const QList<Reminder> &list, const std::vector<const Reminder *> &order);
 
 // The calendar dots of a pending list.
 [[nodiscard]] DayDots dots(const QList<Reminder> &pending);

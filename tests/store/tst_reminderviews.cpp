@@ -124,6 +124,16 @@ private Q_SLOTS:
         both.nextFireDate = QStringLiteral("2026-05-01");
         QTest::newRow("next date before next fire date") << QList {both, fireOnly,
             reminder("d", "2026-05-08")} << none << QStringList {"f", "d", "n"};
+        // Whatever the service sends as a day is ordered as a string, code unit by code unit.
+        QTest::newRow("odd due days ordered as strings")
+            << QList {reminder("nul", QStringLiteral("2026") + QChar(0)),
+                   reminder("wide", "\uFF12026"), reminder("long", "2026-05-07 09:00"),
+                   reminder("emoji", "\U0001F382"), reminder("short", "2026-5-7"),
+                   reminder("none", ""), reminder("day", "2026-05-07"),
+                   reminder("prefix", "2026-05-0"), reminder("year", "2026")}
+            << none
+            << QStringList {
+                   "year", "nul", "prefix", "day", "long", "short", "none", "emoji", "wide"};
         const QList items {titled("m", "Buy Milk"), titled("c", "call mom"),
             titled("t", "买牛奶 milk tea", "2026-05-01")};
         QTest::newRow("keyword ignores case") << items << "MILK" << QStringList {"t", "m"};
@@ -160,6 +170,10 @@ private Q_SLOTS:
         QTest::newRow("days apart, undated none")
             << QList {reminder("a", "2026-05-07"), reminder("b", "2026-05-08"), reminder("c", "")}
             << DayCounts {{"2026-05-07", 1}, {"2026-05-08", 1}};
+        QTest::newRow("a day coming back later") << QList {reminder("a", "2026-05-07"),
+            reminder("b", "2026-05-08"), reminder("c", "2026-05-07", "weekly"),
+            reminder("d", "2026-05-07"),
+            reminder("e", "2026-05-08")} << DayCounts {{"2026-05-07", 2}, {"2026-05-08", 1}};
         QTest::newRow("nothing pending") << QList<Reminder> {} << DayCounts {};
     }
 
