@@ -1,11 +1,9 @@
 #include "app/TokalaApp.h"
 
-#include "account/AccountGate.h"
-#include "account/AuthStore.h"
-
 #include "app/Scenes.h"
 #include "app/Shared.h"
 #include "app/SingleInstance.h"
+#include "panel/PanelView.h"
 #include "ui/PlaceholderView.h"
 #include "util/Logging.h"
 
@@ -34,11 +32,12 @@ TokalaApp::TokalaApp(std::unique_ptr<SingleInstance> instance, QObject *parent)
         .title = Scenes::mainTitle.toString(),
         .size = Scenes::windowSize,
         .makeContent =
-            [] {
-                // Until signed in the main window shows the login screen.
-                auto panel = std::make_unique<PlaceholderView>(
-                    Scenes::mainTitle.toString(), QStringLiteral("提醒面板准备中"));
-                return std::make_unique<AccountGate>(Shared::auth(), panel.release());
+            [this] {
+                // The panel shows the login screen until the user is signed in.
+                auto panel = std::make_unique<PanelView>(
+                    Shared::auth(), Shared::store(), PanelView::Layout {});
+                panel->setWindowOpener([this](const QString &id) { m_windows.open(id); });
+                return panel;
             },
     });
     m_windows.declare(placeholderScene(

@@ -1,5 +1,6 @@
 #include "app/Shared.h"
 #include "app/TokalaApp.h"
+#include "panel/PanelView.h"
 #include "ui/Brand.h"
 #include "ui/PlaceholderView.h"
 
@@ -97,6 +98,13 @@ private Q_SLOTS:
         QVERIFY(flags.testFlag(Qt::WindowCloseButtonHint));
         QVERIFY(!flags.testFlag(Qt::WindowMaximizeButtonHint));
 
+        if (id == u"main") {
+            const auto *panel = window->findChild<tokala::PanelView *>();
+            QVERIFY(panel);
+            QVERIFY(!panel->panelLayout().compact);
+            QCOMPARE(panel->palette().color(QPalette::Window), tokala::Brand::canvas);
+            return;
+        }
         const auto *content = window->findChild<tokala::PlaceholderView *>();
         QVERIFY(content);
         QCOMPARE(content->title(), title);

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QTimer>
+#include <QWidget>
+
+class QLabel;
+class QToolButton;
+
+namespace tokala {
+
+class BeijingClock;
+class ReminderStore;
+
+// The top of the panel: today's date and the China Standard Time clock. Compact, it is a slim
+// bar that also holds the level badge ("header.level"); in the window it is a larger hero card.
+class PanelHeader final : public QWidget
+{
+    Q_OBJECT
+
+public:
+    PanelHeader(bool compact, ReminderStore &store, BeijingClock &clock, QWidget *parent = nullptr);
+    ~PanelHeader() override;
+    Q_DISABLE_COPY_MOVE(PanelHeader)
+
+    // The level badge; only the compact bar has one.
+    [[nodiscard]] QToolButton *levelBadge() const { return m_level; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    void showDate();
+    void showLevel();
+
+    bool m_compact = false;
+    ReminderStore &m_store;
+    QLabel *m_date = nullptr;
+    QLabel *m_weekday = nullptr;
+    QToolButton *m_level = nullptr;
+    QTimer m_dateCheck; // the date changes at midnight
+};
+
+} // namespace tokala

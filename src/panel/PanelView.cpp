@@ -1,0 +1,226 @@
+#include "panel/PanelView.h"
+
+#include "account/AccountGate.h"
+#include "account/AuthStore.h"
+#include "panel/CompactBody.h"
+#include "panel/FullBody.h"
+#include "panel/PanelFooter.h"
+#include "panel/PanelHeader.h"
+#include "panel/PanelWidgets.h"
+#include "service/BJ.h"
+#include "store/ReminderStore.h"
+#include "time/BeijingClock.h"
+#include "ui/Brand.h"
+#include "ui/Spinner.h"
+
+#include <QAbstractButton>
+#include <QEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace tokala {
+namespace {
+
+constexpr int compactWidth = 340;
+constexpr int fullWidth = 336;
+constexpr int fullHeight = 596;
+
+} // namespace
+
+PanelView::PanelView(AuthStore &auth, ReminderStore &store, Layout layout, QWidget *parent)
+    : QWidget(parent)
+    , m_environment(auth, store)
+    , m_layout(layout)
+    , m_selectedDay(BJ::today(0))
+{
+    setObjectName(QStringLiteral("panel"));
+    setFixedWidth(layout.compact ? compactWidth : fullWidth);
+    if (!layout.compact)
+        setFixedHeight(fullHeight);
+    setAutoFillBackground(true);
+    QPalette canvas = palette();
+    canvas.setColor(QPalette::Window, Brand::canvas);
+    setPalette(canvas);
+
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    m_content = buildContent();
+    m_content->installEventFilter(this);
+    m_gate = new AccountGate(auth, m_content, this);
+    column->addWidget(m_gate);
+
+    connect(&store, &ReminderStore::errorTextChanged, this, &PanelView::showBodyState);
+    connect(&store, &ReminderStore::loadingChanged, this, &PanelView::showBodyState);
+    connect(&store, &ReminderStore::itemsChanged, this, &PanelView::showBodyState);
+    showBodyState();
+}
+
+PanelView::~PanelView() = default;
+
+void PanelView::setWindowOpener(WindowOpener opener)
+{
+    m_environment.setWindowOpener(std::move(opener));
+}
+
+PanelView::Mode PanelView::mode() const
+{
+    return m_fullBody ? m_fullBody->mode() : Mode::calendar;
+}
+
+void PanelView::setMode(Mode mode)
+{
+    if (m_fullBody)
+        m_fullBody->setMode(mode);
+}
+
+QString PanelView::selectedDay() const
+{
+    return m_fullBody ? m_fullBody->selectedDay() : m_selectedDay;
+}
+
+QWidget *PanelView::buildContent()
+{
+    auto *content = new QWidget(this);
+    content->setObjectName(QStringLiteral("panel.content"));
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(6);
+
+    m_header
+        = new PanelHeader(m_layout.compact, m_environment.store(), BeijingClock::shared(), content);
+    if (QAbstractButton *level = m_header->levelBadge()) {
+        connect(level, &QAbstractButton::clicked, this, [this] { m_showGrowth = !m_showGrowth; });
+    }
+    column->addWidget(m_header);
+
+    m_body = new QStackedWidget(content);
+    m_body->setObjectName(QStringLiteral("panel.body"));
+    m_errorPage = buildErrorPage();
+    m_loadingPage = buildLoadingPage();
+    m_body->addWidget(m_errorPage);
+    m_body->addWidget(m_loadingPage);
+    if (m_layout.compact) {
+        m_compactBody = new CompactBody(m_environment, m_body);
+        m_body->addWidget(m_compactBody);
+    } else {
+        m_fullBody = new FullBody(m_environment, m_selectedDay, m_body);
+        m_body->addWidget(m_fullBody);
+    }
+    column->addWidget(m_body, m_layout.compact ? 0 : 1);
+
+    column->addWidget(PanelWidgets::hairline(content));
+    m_footer = new PanelFooter(m_environment, content);
+    connect(m_footer, &PanelFooter::miniProgramClicked, this, [this] { m_showMPQR = !m_showMPQR; });
+    connect(m_footer, &PanelFooter::settingsClicked, this, &PanelView::toggleSettings);
+    column->addWidget(m_footer);
+    m_settingsMenu = buildSettingsMenu();
+    return content;
+}
+
+QWidget *PanelView::buildErrorPage()
+{
+    auto *page = new QWidget(this);
+    page->setObjectName(QStringLiteral("error"));
+    auto *column = new QVBoxLayout(page);
+    column->setContentsMargins(36, 24, 36, 24);
+    column->setSpacing(10);
+    column->addStretch();
+    column->addWidget(
+        PanelWidgets::symbolLabel(u"exclamationmark.triangle", 36, Style::orange, page), 0,
+        Qt::AlignHCenter);
+    QLabel *title = PanelWidgets::textLabel(
+        QStringLiteral("加载失败"), Style::TextSize::headline, Style::primaryText, page);
+    title->setObjectName(QStringLiteral("error.title"));
+    column->addWidget(title, 0, Qt::AlignHCenter);
+    m_errorText = PanelWidgets::textLabel({}, Style::TextSize::callout, Style::secondaryText, page);
+    m_errorText->setObjectName(QStringLiteral("error.text"));
+    m_errorText->setWordWrap(true);
+    m_errorText->setAlignment(Qt::AlignCenter);
+    column->addWidget(m_errorText);
+    auto *retry = new QPushButton(QStringLiteral("重试"), page);
+    retry->setObjectName(QStringLiteral("error.retry"));
+    retry->setCursor(Qt::PointingHandCursor);
+    retry->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none;"
+                                        " border-radius: 7px; padding: 5px 18px; }"
+                                        "QPushButton:hover { background: %2; }")
+                             .arg(Brand::primary.name(), Brand::light.name()));
+    connect(retry, &QPushButton::clicked, this, &PanelView::reload);
+    column->addWidget(retry, 0, Qt::AlignHCenter);
+    column->addStretch();
+    return page;
+}
+
+QWidget *PanelView::buildLoadingPage()
+{
+    auto *page = new QWidget(this);
+    page->setObjectName(QStringLiteral("loading"));
+    page->setMinimumHeight(120);
+    auto *column = new QVBoxLayout(page);
+    column->addWidget(new Spinner(page), 0, Qt::AlignCenter);
+    return page;
+}
+
+QMenu *PanelView::buildSettingsMenu()
+{
+    auto *menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("settings"));
+    // A click on the settings button while the menu is open only closes it.
+    menu->setAttribute(Qt::WA_NoMouseReplay);
+    QAction *logout = menu->addAction(QStringLiteral("退出登录"));
+    logout->setObjectName(QStringLiteral("settings.logout"));
+    connect(logout, &QAction::triggered, this, &PanelView::logout);
+    connect(menu, &QMenu::aboutToShow, this, [this] { m_showSettings = true; });
+    connect(menu, &QMenu::aboutToHide, this, [this] { m_showSettings = false; });
+    return menu;
+}
+
+bool PanelView::eventFilter(QObject *watched, QEvent *event)
+{
+    // The signed-in content appearing: the first time, after signing in again, and every time
+    // the popup or window opens. Restoring a minimised window is spontaneous and does not count.
+    if (watched == m_content && event->type() == QEvent::Show && !event->spontaneous())
+        reload();
+    return QWidget::eventFilter(watched, event);
+}
+
+void PanelView::showBodyState()
+{
+    const ReminderStore &store = m_environment.store();
+    if (const std::optional<QString> &error = store.errorText()) {
+        m_errorText->setText(*error);
+        m_body->setCurrentWidget(m_errorPage);
+    } else if (store.loading() && store.items().isEmpty()) {
+        m_body->setCurrentWidget(m_loadingPage);
+    } else {
+        m_body->setCurrentWidget(m_compactBody ? static_cast<QWidget *>(m_compactBody)
+                                               : static_cast<QWidget *>(m_fullBody));
+    }
+}
+
+void PanelView::reload()
+{
+    PanelWidgets::startFor(this, m_environment.store().load(m_environment.auth(), true));
+}
+
+void PanelView::toggleSettings()
+{
+    if (m_settingsMenu->isVisible()) {
+        m_settingsMenu->hide();
+        return;
+    }
+    const QAbstractButton *button = m_footer->settingsButton();
+    m_settingsMenu->popup(
+        button->mapToGlobal(QPoint(0, 0)) - QPoint(0, m_settingsMenu->sizeHint().height()));
+}
+
+void PanelView::logout()
+{
+    m_environment.auth().logout();
+    m_environment.store().reset();
+}
+
+} // namespace tokala

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "store/ReminderViews.h"
+#include "ui/Style.h"
+
+#include <QCoroTask>
+#include <QFrame>
+#include <QPointer>
+
+#include <functional>
+
+class QAbstractButton;
+class QLabel;
+
+// Small building blocks the panel's views share: labels in the palette's colours, symbols,
+// cards and hairlines, and a way to start a task for a view.
+namespace tokala::PanelWidgets {
+
+// The colour a group's accent stands for.
+[[nodiscard]] QColor colour(Tint tint);
+
+// `colour` with its alpha multiplied by `opacity`.
+[[nodiscard]] QColor faded(QColor colour, qreal opacity);
+
+// Sets the colour of a widget's text (its palette's window and button text).
+void setTextColour(QWidget *widget, const QColor &colour);
+
+[[nodiscard]] QLabel *textLabel(
+    const QString &text, Style::TextSize size, const QColor &colour, QWidget *parent);
+
+// A label showing one symbol at `size` × `size`.
+[[nodiscard]] QLabel *symbolLabel(
+    QStringView name, int size, const QColor &colour, QWidget *parent);
+void setSymbol(QLabel *label, QStringView name, int size, const QColor &colour);
+void setSymbol(QAbstractButton *button, QStringView name, int size, const QColor &colour);
+
+// A white, rounded card with a hairline border. Its children are laid out by the caller.
+[[nodiscard]] QFrame *card(QWidget *parent);
+// Gives an existing frame the look of a card.
+void styleAsCard(QFrame *frame);
+// A one-pixel separator line in the hairline colour.
+[[nodiscard]] QFrame *hairline(QWidget *parent);
+
+// A flat button with a symbol only, in `colour`, turning to the primary colour on hover.
+[[nodiscard]] QAbstractButton *symbolButton(
+    QStringView name, int size, const QColor &colour, QWidget *parent);
+
+// A grey line of text standing in for an empty list (object name "emptyLine").
+[[nodiscard]] QLabel *emptyLine(const QString &text, QWidget *parent);
+
+// Starts `task` on behalf of `owner`. `then` runs when the task has finished, and only if
+// `owner` still exists: a view that is gone is never touched again.
+void startFor(QObject *owner, QCoro::Task<> task, std::function<void()> then = {});
+
+} // namespace tokala::PanelWidgets

@@ -1,0 +1,91 @@
+#include "panel/QuickAddCard.h"
+
+#include "app/Scenes.h"
+#include "panel/PanelEnvironment.h"
+#include "panel/PanelWidgets.h"
+#include "store/ReminderStore.h"
+#include "ui/Brand.h"
+
+#include <QAbstractButton>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace tokala {
+
+QuickAddCard::QuickAddCard(PanelEnvironment &environment, QWidget *parent)
+    : QFrame(parent)
+    , m_environment(environment)
+{
+    setObjectName(QStringLiteral("quickAdd"));
+    PanelWidgets::styleAsCard(this);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(10, 8, 10, 8);
+    column->setSpacing(6);
+
+    auto *entry = new QHBoxLayout;
+    entry->setSpacing(6);
+    m_field = new QLineEdit(this);
+    m_field->setObjectName(QStringLiteral("quickAdd.field"));
+    m_field->setPlaceholderText(QStringLiteral("添加今天的提醒"));
+    m_field->setFont(Style::font(Style::TextSize::body));
+    m_field->setClearButtonEnabled(false);
+    m_field->setStyleSheet(
+        QStringLiteral("QLineEdit { background: %1; border: 1px solid transparent;"
+                       " border-radius: 8px; padding: 5px 8px; }"
+                       "QLineEdit:focus { border-color: %2; }")
+            .arg(Style::controlBackground.name(), Brand::light.name()));
+    connect(m_field, &QLineEdit::returnPressed, this, &QuickAddCard::submit);
+    entry->addWidget(m_field, 1);
+    QAbstractButton *add
+        = PanelWidgets::symbolButton(u"plus.circle.fill", 22, Brand::primary, this);
+    add->setObjectName(QStringLiteral("quickAdd.submit"));
+    connect(add, &QAbstractButton::clicked, this, &QuickAddCard::submit);
+    entry->addWidget(add);
+    column->addLayout(entry);
+
+    auto *compose = new QPushButton(QStringLiteral("选类型和时间"), this);
+    compose->setObjectName(QStringLiteral("quickAdd.compose"));
+    compose->setCursor(Qt::PointingHandCursor);
+    compose->setFont(Style::font(Style::TextSize::caption));
+    compose->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; padding: 1px 2px;"
+                                          " background: transparent; text-align: left; }"
+                                          "QPushButton:hover { text-decoration: underline; }")
+                               .arg(Brand::primary.name()));
+    connect(compose, &QPushButton::clicked, this,
+        [this] { m_environment.openWindow(Scenes::newReminderID.toString()); });
+    column->addWidget(compose, 0, Qt::AlignLeft);
+
+    column->addWidget(PanelWidgets::hairline(this));
+
+    auto *store = new QPushButton(QStringLiteral("Duka Store：挑个场景，填两项就能用"), this);
+    store->setObjectName(QStringLiteral("quickAdd.dukaStore"));
+    store->setCursor(Qt::PointingHandCursor);
+    store->setFont(Style::font(Style::TextSize::callout));
+    PanelWidgets::setSymbol(store, u"slider.horizontal.3", 14, Brand::primary);
+    store->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; padding: 3px 2px;"
+                                        " background: transparent; text-align: left; }"
+                                        "QPushButton:hover { color: %2; }")
+                             .arg(Style::primaryText.name(), Brand::primary.name()));
+    connect(store, &QPushButton::clicked, this,
+        [this] { m_environment.openWindow(Scenes::dukaStoreID.toString()); });
+    column->addWidget(store);
+}
+
+QString QuickAddCard::draft() const
+{
+    return m_field->text();
+}
+
+void QuickAddCard::submit()
+{
+    const QString title = m_field->text();
+    if (title.trimmed().isEmpty())
+        return;
+    m_field->clear();
+    PanelWidgets::startFor(this, m_environment.store().quickAdd(title, m_environment.auth()));
+}
+
+} // namespace tokala

@@ -1,0 +1,164 @@
+#include "PanelService.h"
+
+#include "AwaitTask.h"
+
+#include "account/AuthStore.h"
+#include "store/ReminderStore.h"
+
+#include <QJsonDocument>
+
+namespace tokala::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+// The client call a request comes from.
+QString operationOf(const QString &path, const QJsonObject &body)
+{
+    const QString action = body.value(QLatin1StringView("action")).toString();
+    if (path == u"reminder-crud") {
+        if (action == u"list") {
+            const QJsonObject filter = body.value(QLatin1StringView("filter")).toObject();
+            return filter.value(QLatin1StringView("status")).toString() == u"completed"
+                ? QStringLiteral("completed")
+                : QStringLiteral("reminders");
+        }
+        if (action == u"update") {
+            const QJsonObject data = body.value(QLatin1StringView("data")).toObject();
+            return data.keys() == QStringList {QStringLiteral("status")}
+                ? QStringLiteral("setStatus")
+                : QStringLiteral("update");
+        }
+        return action; // stats, holidays, create, delete
+    }
+    if (path == u"user-login")
+        return action.isEmpty() ? QStringLiteral("me") : QStringLiteral("logs");
+    if (path == u"checkin")
+        return action == u"info" ? QStringLiteral("checkinInfo") : QStringLiteral("checkin");
+    return path; // membership, desktop/session …
+}
+
+} // namespace
+
+const QStringList PanelService::fullRefresh {
+    "checkinInfo", "completed", "holidays", "logs", "me", "membership", "reminders", "stats"};
+
+QJsonObject reminderJson(
+    const QString &id, const QString &due, const QString &type, const QString &title)
+{
+    QJsonObject object {{"_id", id}, {"type", type},
+        {"title", title.isEmpty() ? QStringLiteral("提醒 ") + id : title}, {"status", "active"}};
+    if (!due.isEmpty())
+        object.insert(QStringLiteral("next_date"), due);
+    return object;
+}
+
+QJsonObject page(const QJsonArray &list)
+{
+    return {{"list", list}, {"hasMore", false}};
+}
+
+QByteArray envelope(const QJsonValue &data)
+{
+    return QJsonDocument(QJsonObject {{"code", 0}, {"data", data}}).toJson(QJsonDocument::Compact);
+}
+
+CannedResponse delayed(QByteArray body, int delayMs)
+{
+    CannedResponse response {200, std::move(body)};
+    response.delayMs = delayMs;
+    return response;
+}
+
+bool PanelService::start()
+{
+    m_server.setHandler([this](const RecordedRequest &request) { return answer(request); });
+    return m_server.start();
+}
+
+void PanelService::reset()
+{
+    ++m_generation;
+    data.clear();
+    overrides.clear();
+    data.insert(QStringLiteral("reminders"), page({}));
+    data.insert(QStringLiteral("completed"), page({}));
+}
+
+QString PanelService::prefix() const
+{
+    return QStringLiteral("/panel%1/mp/api").arg(m_generation);
+}
+
+CannedResponse PanelService::answer(const RecordedRequest &request) const
+{
+    if (!request.path.startsWith(prefix()))
+        return {503, {}};
+    const QString op = operationOf(
+        request.path.mid(prefix().size() + 1), QJsonDocument::fromJson(request.body).object());
+    if (overrides.contains(op))
+        return overrides.value(op);
+    if (op == u"setStatus" || op == u"delete" || op == u"checkin")
+        return {200, QByteArrayLiteral(R"({"code":0})")};
+    return {200, envelope(data.value(op, QJsonObject()))};
+}
+
+QStringList PanelService::ops() const
+{
+    QStringList names;
+    for (const RecordedRequest &request : m_server.requests()) {
+        if (request.path.startsWith(prefix()))
+            names.append(operationOf(request.path.mid(prefix().size() + 1),
+                QJsonDocument::fromJson(request.body).object()));
+    }
+    return names;
+}
+
+QStringList PanelService::opSet() const
+{
+    QStringList names = ops();
+    names.sort();
+    return names;
+}
+
+QJsonObject PanelService::bodyOf(const QString &op) const
+{
+    const QList<RecordedRequest> &requests = m_server.requests();
+    for (auto it = requests.crbegin(); it != requests.crend(); ++it) {
+        const QJsonObject body = QJsonDocument::fromJson(it->body).object();
+        if (it->path.startsWith(prefix())
+            && operationOf(it->path.mid(prefix().size() + 1), body) == op)
+            return body;
+    }
+    return {};
+}
+
+std::unique_ptr<AuthStore> PanelService::makeAuth(bool signedIn, bool bootstrap)
+{
+    AuthStore::Options options;
+    options.keychain = Keychain(QStringLiteral("com.tokala.paneltest%1").arg(m_generation), 10s);
+    options.bases = [base = m_server.url(prefix())] { return ServiceBases {base, std::nullopt}; };
+    auto auth = std::make_unique<AuthStore>(std::move(options));
+    if (signedIn)
+        awaitTask(auth->keychain().set(QStringLiteral("tk"), QStringLiteral("auth_token")));
+    else
+        awaitTask(auth->keychain().remove(QStringLiteral("auth_token")));
+    if (bootstrap) {
+        auth->bootstrap();
+        if (!waitUntil([&] { return auth->state() != AuthStore::LoginState::checking; }))
+            qFatal("the keyring did not answer");
+    }
+    return auth;
+}
+
+std::unique_ptr<ReminderStore> PanelService::makeStore()
+{
+    ReminderStore::Options options;
+    options.bases = [base = m_server.url(prefix())] { return ServiceBases {base, std::nullopt}; };
+    options.activeInterval = 1h;
+    options.inactiveInterval = 1h;
+    options.openUrl = [](const QUrl &) {};
+    return std::make_unique<ReminderStore>(std::move(options));
+}
+
+} // namespace tokala::test

@@ -1,0 +1,764 @@
+// The main panel under the offscreen platform, with real stores against a loopback service:
+// what it shows for each login state, the first load and its failure, the compact body with the
+// quick add, the four tabs of the full body with their empty lines, the search field, the footer
+// with the check-in button, and signing out from the settings.
+#include "AwaitTask.h"
+#include "MockClock.h"
+#include "PanelService.h"
+
+#include "account/AccountGate.h"
+#include "account/AuthStore.h"
+#include "account/LoginView.h"
+#include "panel/PanelView.h"
+#include "store/ReminderStore.h"
+#include "ui/Spinner.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QStackedWidget>
+#include <QTest>
+#include <QToolButton>
+
+using namespace tokala;
+using namespace tokala::test;
+
+namespace {
+
+using State = AuthStore::LoginState;
+
+// Thursday 7 May 2026, ten in the morning in Beijing.
+QDateTime now()
+{
+    return QDateTime::fromString(QStringLiteral("2026-05-07T10:00:00+08:00"), Qt::ISODate);
+}
+
+template <typename T = QWidget>
+T *child(const QObject &parent, const QString &name)
+{
+    return parent.findChild<T *>(name);
+}
+
+// The texts of the labels of that name, in the order of the widget tree.
+QStringList texts(const QObject &parent, const QString &name)
+{
+    QStringList result;
+    for (const QLabel *label : parent.findChildren<QLabel *>(name))
+        result.append(label->text());
+    return result;
+}
+
+// Every label text under `parent`.
+QStringList allTexts(const QWidget *parent)
+{
+    QStringList result;
+    if (!parent)
+        return result;
+    for (const QLabel *label : parent->findChildren<QLabel *>())
+        result.append(label->text());
+    return result;
+}
+
+QString bodyPage(const PanelView &panel)
+{
+    const auto *body = child<QStackedWidget>(panel, QStringLiteral("panel.body"));
+    return body && body->currentWidget() ? body->currentWidget()->objectName() : QString();
+}
+
+// The object names of the section cards, top to bottom.
+QStringList sections(const QWidget &parent)
+{
+    QList<QWidget *> cards;
+    for (QWidget *widget : parent.findChildren<QWidget *>()) {
+        const QString name = widget->objectName();
+        if (name.startsWith(u"section.") && name != u"section.title" && name != u"section.count"
+            && widget->isVisibleTo(&parent))
+            cards.append(widget);
+    }
+    std::sort(cards.begin(), cards.end(), [&](const QWidget *a, const QWidget *b) {
+        return a->mapTo(&parent, QPoint()).y() < b->mapTo(&parent, QPoint()).y();
+    });
+    QStringList names;
+    for (const QWidget *card : cards)
+        names.append(card->objectName());
+    return names;
+}
+
+// Types `text` into `field` key by key, as a user would (QTest::keyClicks knows only ASCII).
+void type(QWidget *field, const QString &text)
+{
+    for (const QChar c : text) {
+        QTest::sendKeyEvent(QTest::Press, field, Qt::Key_unknown, QString(c), Qt::NoModifier);
+        QTest::sendKeyEvent(QTest::Release, field, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
+}
+
+PanelView::Layout layout(bool compact)
+{
+    return {.compact = compact, .inPopover = compact};
+}
+
+} // namespace
+
+class TestPanelView final : public QObject
+{
+    Q_OBJECT
+
+private:
+    PanelService m_service;
+    QStringList m_opened; // windows the panel asked for
+
+    // A shown panel whose first refresh has finished.
+    std::unique_ptr<PanelView> shownPanel(AuthStore &auth, ReminderStore &store, bool compact)
+    {
+        auto panel = std::make_unique<PanelView>(auth, store, layout(compact));
+        panel->setWindowOpener([this](const QString &id) { m_opened.append(id); });
+        QSignalSpy loading(&store, &ReminderStore::loadingChanged);
+        panel->show();
+        if (!waitUntil([&] { return loading.count() >= 2 && !store.loading(); }))
+            qFatal("the first refresh did not finish");
+        QTest::qWait(1); // the lists are built on the next turn of the event loop
+        return panel;
+    }
+
+    void serveReminders()
+    {
+        m_service.data.insert("reminders",
+            page({
+                reminderJson("o", "2026-05-06", "todo", "昨天的账单"),
+                reminderJson("t", "2026-05-07", "weekly", "周会"),
+                reminderJson("s", "2026-05-09", "todo", "取快递"),
+                reminderJson("f", "2026-05-20", "countdown", "考试"),
+            }));
+        m_service.data.insert("completed",
+            page({reminderJson("c1", "2026-05-01", "todo", "买菜"),
+                reminderJson("c2", "2026-05-02", "todo", "交电费")}));
+        m_service.data.insert("stats", QJsonObject {{"total", 6}, {"active", 4}, {"completed", 2}});
+        m_service.data.insert("logs",
+            QJsonObject {{"list",
+                QJsonArray {QJsonObject {{"_id", "l1"}, {"reminder_title", "周会"},
+                    {"channels", QJsonArray {"wechat", "email"}},
+                    {"results", QJsonObject {{"wechat", true}, {"email", false}}},
+                    {"sent_at", "2026-05-06T01:00:00Z"}}}}});
+        m_service.data.insert("holidays",
+            QJsonObject {{"list",
+                QJsonArray {
+                    QJsonObject {
+                        {"date", "2026-05-08"}, {"name", "护士节前夜"}, {"type", "holiday"}},
+                    QJsonObject {{"date", "2026-05-05"}, {"name", "立夏"}, {"type", "term"}},
+                    QJsonObject {{"date", "2026-05-10"}, {"name", "母亲节"}, {"type", "festival"}},
+                }}});
+        m_service.data.insert("membership",
+            QJsonObject {{"growth", QJsonObject {{"level_name", "Lv3"}, {"quota", 30}}}});
+    }
+
+private Q_SLOTS:
+    void initTestCase() { QVERIFY(m_service.start()); }
+
+    void init()
+    {
+        m_service.reset();
+        m_opened.clear();
+    }
+
+    // ---- login state, loading, failure
+    // -----------------------------------------------------------
+
+    void loginStateDecidesWhatShows_data()
+    {
+        QTest::addColumn<bool>("signedIn");
+        QTest::addColumn<bool>("bootstrapped");
+        QTest::addColumn<QString>("shown");
+
+        QTest::newRow("checking") << true << false << "checking";
+        QTest::newRow("signed out") << false << true << "loginView";
+        QTest::newRow("signed in") << true << true << "panel.content";
+    }
+
+    void loginStateDecidesWhatShows()
+    {
+        QFETCH(bool, signedIn);
+        QFETCH(bool, bootstrapped);
+        QFETCH(QString, shown);
+        const auto clock = MockClock::install(now());
+        const auto auth = m_service.makeAuth(signedIn, bootstrapped);
+        const auto store = m_service.makeStore();
+        PanelView panel(*auth, *store, layout(false));
+        panel.show();
+
+        const QWidget *current = panel.gate()->currentWidget();
+        QCOMPARE(current == panel.gate()->loginView(), shown == u"loginView");
+        QCOMPARE(current->objectName() == u"panel.content", shown == u"panel.content");
+        if (shown == u"checking") {
+            const auto *spinner = current->findChild<Spinner *>();
+            QVERIFY(spinner && spinner->isVisible());
+        }
+        // Only the signed-in content refreshes the store.
+        if (shown == u"panel.content")
+            QVERIFY(waitUntil([&] { return m_service.opSet() == PanelService::fullRefresh; }));
+        else
+            QVERIFY(!waitUntil([&] { return m_service.ops().contains("reminders"); }, 200));
+    }
+
+    void appearingRefreshesFully_data()
+    {
+        QTest::addColumn<bool>("compact");
+        QTest::newRow("window") << false;
+        QTest::newRow("popup") << true;
+    }
+
+    void appearingRefreshesFully()
+    {
+        QFETCH(bool, compact);
+        const auto clock = MockClock::install(now());
+        const auto auth = m_service.makeAuth();
+        const auto store = m_service.makeStore();
+        const auto panel = shownPanel(*auth, *store, compact);
+        QCOMPARE(m_service.opSet(), PanelService::fullRefresh);
+
+        // Opening the popup or the window again refreshes again.
+        panel->hide();
+        m_service.clearRequests();
+        panel->show();
+        QVERIFY(waitUntil([&] { return m_service.opSet() == PanelService::fullRefresh; }));
+    }
+
+    void sizeFollowsTheLayout()
+    {
+        const auto auth = m_service.makeAuth(false);
+        const auto store = m_service.makeStore();
+        const PanelView full(*auth, *store, layout(false));
+        QCOMPARE(full.minimumSize(), QSize(336, 596));
+        QCOMPARE(full.maximumSize(), QSize(336, 596));
+        const PanelView compact(*auth, *store, layout(true));
+        QCOMPARE(compact.minimumWidth(), 340);
+        QCOMPARE(compact.maximumWidth(), 340);
+        QCOMPARE(compact.maximumHeight(), QWIDGETSIZE_MAX); // the content decides
+        QVERIFY(compact.panelLayout().inPopover);
+    }
+
+    void goingAwayDuringTheFirstLoad()
+    {
+        const auto clock = MockClock::install(now());
+        serveReminders();
+        m_service.overrides.insert(
+            "reminders", delayed(envelope(m_service.data.value("reminders")), 300));
+        const auto auth = m_service.makeAuth();
+        const auto store = m_service.makeStore();
+        auto panel = std::make_unique<PanelView>(*auth, *store, layout(true));
+        panel->show();
+        QVERIFY(waitUntil([&] { return store->loading(); }));
+        panel.reset();
+
+        // The refresh belongs to the store and completes there; nothing touches the panel.
+        QVERIFY(waitUntil([&] { return !store->loading(); }));
+        QCOMPARE(store->items().size(), 4);
+    }
+
+    void spinnerWhileTheFirstLoadRuns()
+    {
+        const auto clock = MockClock::install(now());
+        serveReminders();
+        const auto auth = m_service.makeAuth();
+        const auto store = m_service.makeStore();
+        m_service.overrides.insert(
+            "reminders", delayed(envelope(m_service.data.value("reminders")), 400));
+        PanelView panel(*auth, *store, layout(false));
+        panel.show();
+        QVERIFY(waitUntil([&] { return store->loading(); }));
+        QCOMPARE(bodyPage(panel), QStringLiteral("loading"));
+        QVERIFY(waitUntil([&] { return bodyPage(panel) == u"fullBody"; }));
+
+        // A later refresh of a store that holds reminders keeps the list on screen.
+        child<QAbstractButton>(panel, QStringLiteral("footer.refresh"))->click();
+        QVERIFY(waitUntil([&] { return store->loading(); }));
+        QCOMPARE(bodyPage(panel), QStringLiteral("fullBody"));
+        QVERIFY(waitUntil([&] { return !store->loading(); }));
+    }
+
+    void failedLoadOffersARetry()
+    {
+        const auto clock = MockClock::install(now());
+        const auto auth = m_service.makeAuth();
+        const auto store = m_service.makeStore();
+        m_service.overrides.insert("reminders", {200, R"({"code":500,"msg":"数据库忙"})"});
+        PanelView panel(*auth, *store, layout(true));
+        panel.show();
+        QVERIFY(waitUntil([&] { return bodyPage(panel) == u"error"; }));
+        QCOMPARE(child<QLabel>(panel, QStringLiteral("error.title"))->text(),
+            QStringLiteral("加载失败"));
+        QCOMPARE(
+            child<QLabel>(panel, QStringLiteral("error.text"))->text(), QStringLiteral("数据库忙"));
+        auto *retry = child<QAbstractButton>(panel, QStringLiteral("error.retry"));
+        QCOMPARE(retry->text(), QStringLiteral("重试"));
+        QVERIFY(retry->isVisible());
+
+        m_service.overrides.clear();
+        m_service.clearRequests();
+        retry->click();
+        QVERIFY(waitUntil([&] { return bodyPage(panel) == u"compactBody"; }));
+        QCOMPARE(m_service.opSet(), PanelService::fullRefresh);
+    }
+
+    // ---- compact body
+    // ----------------------------------------------------------------------------
+
+    void compactBodyShowsWhatIsNear()
+    {
+        const auto clock = MockClock::install(now());
+        serveReminders();
+        const auto auth = m_service.makeAuth();
+        const auto store = m_service.makeStore();
+        const auto panel = shownPanel(*auth, *store, true);
+
+        QCOMPARE(
+            sections(*panel), (QStringList {"section.overdue", "section.today", "section.soon"}));
+        QCOMPARE(texts(*panel, "section.title"), (QStringList {"已逾期", "今天", "未来 3 天"}));
+        QCOMPARE(texts(*panel, "section.count"), (QStringList {"1", "1", "1"}));
+        QCOMPARE(texts(*panel, "row.title"), (QStringList {"昨天的账单", "周会", "取快递"}));
+        QCOMPARE(texts(*panel, "row.date"),
+            (QStringList {"05-06  09:00", "今天  09:00", "05-09  09:00"}));
+
+        // Holidays from today to three days ahead, by date.
+        auto *holidays = child(*panel, QStringLiteral("holidays"));
+        QVERIFY(holidays && holidays->isVisible());
+        QCOMPARE(texts(*holidays, "holidays.title"), QStringList {"节日 · 节气"});
+        QCOMPARE(texts(*holidays, "holidays.count"), QStringList {"2"});
+        QCOMPARE(texts(*holidays, "holiday.name"), (QStringList {"护士节前夜", "母亲节"}));
+        QCOMPARE(texts(*holidays, "holiday.day"), (QStringList {"明天", "05-10"}));
+        QStringList symbols;
+        for (const QLabel *symbol : holidays->findChildren<QLabel *>("holiday.symbol"))
+            symbols.append(symbol->property("symbol").toString());
+        QCOMPARE(symbols, (QStringList {"party.popper.fill", "leaf.fill"}));
+
+        QVERIFY(!child(*panel, QStringLiteral("emptyState")));
+        QCOMPARE(child<QAbstractButton>(*panel, QStringLiteral("header.level"))->text(),
+            QStringLiteral("Lv3"));
+        QCOMPARE(child<QLineEdit>(*panel, QStringLiteral("quickAdd.field"))->placeholderText(),
+            QStringLiteral("添加今天的提醒"));
+        QCOMPARE(child<QAbstractButton>(*panel, QStringLiteral("quickAdd.compose"))->text(),
+            QStringLiteral("选类型和时间"));
+        QCOMPARE(child<QAbstractButton>(*panel, QStringLiteral("quickAdd.dukaStore"))->text(),
+            QStringLiteral("Duka Store：挑个场景，填两项就能用"));
+    }
+
+    void compactEmptyState_data()
+    {
+        QTest::addColumn<QJsonArray>("reminders");
+        QTest::addColumn<QJsonArray>("holidays");
+        QTest::addColumn<bool>("empty");
+
+        QTest::newRow("nothing at all") << QJsonArray {} << QJsonArray {} << true;
+        QTest::newRow("only something far off")
+            << QJsonArray {reminderJson("f", "2026-06-01")} << QJsonArray {} << false;
+        QTest::newRow("only a holiday")
+            << QJsonArray {}
+            << QJsonArray {QJsonObject {{"date", "2026-05-07"}, {"name", "立夏"}, {"type", "term"}}}
+            << false;
+        QTest::newRow("only one done") << QJsonArray {QJsonObject {
+            {"_id", "d"}, {"status", "completed"}, {"next_date", "2026-05-07"}}}
+                                       << QJsonArray {} << true;
+    }
+
+    void compactEmptyState()
+    {
+        QFETCH(QJsonArray, reminders);
+        QFETCH(QJsonArray, holidays);
+        QFETCH(bool, empty);
+        const auto clock = MockClock::install(now());
+        m_service.data.insert("reminders", page(reminders));
+        m_service.data.insert("holidays", QJsonObject {{"list", holidays}});
+        const auto auth = m_service.makeAuth();
+        const auto store = m_service.makeStore();
+        const auto panel = shownPanel(*auth, *store, true);
+
+        QVERIFY(sections(*panel).isEmpty());
+        auto *state = child(*panel, QStringLiteral("emptyState"));
+        QCOMPARE(state != nullptr, empty);
+        if (empty) {
+            QVERIFY(state->isVisible());
+            QCOMPARE(texts(*state, "emptyState.title"), QStringList {"没有待办"});
+            QCOMPARE(texts(*state, "emptyState.line"), QStringList {"享受清净，或者在上面添一条"});
+        }
+    }
+
+    void quickAddClearsAtOnce_data()
+    {
+        QTest::addColumn<bool>("byButton");
+        QTest::newRow("return key") << false;
+        QTest::newRow("button") << true;
+    }
+
+    void quickAddClearsAtOnce()
+    {
+        QFETCH(bool, byButton);
+        const auto clock = MockClock::install(now());
+        const auto auth = m_service.makeAuth();
+        const auto store = m_service.makeStore();
+        const auto panel = shownPanel(*auth, *store, true);
+        m_service.overrides.insert("create", delayed(envelope(QJsonObject {}), 300));
+        m_service.clearRequests();
+
+        auto *field = child<QLineEdit>(*panel, QStringLiteral("quickAdd.field"));
+        type(field, QStringLiteral("买牛奶"));
+        if (byButton)
+            child<QAbstractButton>(*panel, QStringLiteral("quickAdd.submit"))->click();
+        else
+            QTest::keyClick(field, Qt::Key_Return);
+
+        QCOMPARE(field->text(), QString()); // before the service has even been asked
+        QVERIFY(waitUntil([&] { return m_service.count("create") == 1; }));
+        const QJsonObject data = m_service.bodyOf("create").value("data").toObject();
+        QCOMPARE(data.value("title").toString(), QStringLiteral("买牛奶"));
+        QCOMPARE(data.value("type").toString(), QStringLiteral("todo"));
+        QCOMPARE(
+            data.value("config").toObject().value("date").toString(), QStringLiteral("2026-05-07"));
+        // The store refreshes after the answer.
+        QVERIFY(waitUntil([&] { return m_service.count("reminders") == 1; }));
+    }
+
+    void blankQuickAddSendsNothing()
+    {
+        const auto clock = MockClock::install(now());
+        const auto auth = m_service.makeAuth();
+        const auto store = m_service.makeStore();
+        const auto panel = shownPanel(*auth, *store, true);
+        m_service.clearRequests();
+        auto *field = child<QLineEdit>(*panel, QStringLiteral("quickAdd.field"));
+        type(field, QStringLiteral("   "));
+        QTest::keyClick(field, Qt::Key_Return);
+        QVERIFY(!waitUntil([&] { return !m_service.ops().isEmpty(); }, 200));
+        QCOMPARE(field->text(), QStringLiteral("   "));
+    }
+
+    void buttonsOpenWindows_data()
+    {
+        QTest::addColumn<bool>("compact");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("window");
+
+        QTest::newRow("quick add: kinds and times") << true << "quickAdd.compose"
+                                                    << "newReminder";
+        QTest::newRow("quick add: Duka Store") << true << "quickAdd.dukaStore"
+                                               << "dukaStore";
+        QTest::newRow("footer, popup") << true << "footer.new"
+                                       << "newReminder";
+        QTest::newRow("footer, window") << false << "footer.new"
+                                        << "newReminder";
+    }
+
+    void buttonsOpenWindows()
+    {
+        QFETCH(bool, compact);
+        QFETCH(QString, button);
+        QFETCH(QString, window);
+        const auto clock = MockClock::install(now());
+        const auto auth = m_service.makeAuth();
+        const auto store = m_service.makeStore();
+        const auto panel = shownPanel(*auth, *store, compact);
+        child<QAbstractButton>(*panel, button)->click();
+        QCOMPARE(m_opened, QStringList {window});
+    }
+
+    // ---- footer
+    // ----------------------------------------------------------------------------------
+
+    void footerControls()
+    {
+        const auto clock = MockClock::install(now());
+        const auto auth = m_service.makeAuth();
+        const auto store = m_service.makeStore();
+        const auto panel = shownPanel(*auth, *store, false);
+
+        const QList<std::pair<QString, QString>> expected {
+            {"footer.new", "新建提醒"},
+            {"footer.refresh", "刷新"},
+            {"footer.miniprogram", "扫码打开「嘟卡提醒」小程序"},
+            {"footer.checkin", "签到可得 0~0 积分"},
+            {"footer.settings", "设置"},
+        };
+        int previousX = -1;
+        for (const auto &[name, tooltip] : expected) {
+            const auto *control = child<QAbstractButton>(*panel, name);
+            QVERIFY2(control && control->isVisible(), qPrintable(name));
+            QCOMPARE(control->toolTip(), tooltip);
+            const int x = control->mapTo(panel.get(), QPoint()).x();
+            QVERIFY2(x > previousX, qPrintable(name)); // left to right
+            previousX = x;
+        }
+        QCOMPARE(child<QAbstractButton>(*panel, QStringLiteral("footer.miniprogram"))->text(),
+            QStringLiteral("小程序入口 ›"));
+
+        // The mini-program entry only toggles its flag for now.
+        QVERIFY(!panel->showMPQR());
+        child<QAbstractButton>(*panel, QStringLiteral("footer.miniprogram"))->click();
+        QVERIFY(panel->showMPQR());
+        child<QAbstractButton>(*panel, QStringLiteral("footer.miniprogram"))->click();
+        QVERIFY(!panel->showMPQR());
+
+        m_service.clearRequests();
+        child<QAbstractButton>(*panel, QStringLiteral("footer.refresh"))->click();
+        QVERIFY(waitUntil([&] { return m_service.opSet() == PanelService::fullRefresh; }));
+    }
+
+    void levelBadgeOnlyInThePopup()
+    {
+        const auto clock = MockClock::install(now());
+        serveReminders();
+        const auto auth = m_service.makeAuth();
+        const auto store = m_service.makeStore();
+        const auto compact = shownPanel(*auth, *store, true);
+        auto *badge = child<QAbstractButton>(*compact, QStringLiteral("header.level"));
+        QVERIFY(badge->isVisible());
+        QCOMPARE(badge->toolTip(), QStringLiteral("看等级和额度"));
+        badge->click();
+        QVERIFY(compact->showGrowth());
+        badge->click();
+        QVERIFY(!compact->showGrowth());
+        QCOMPARE(child<QLabel>(*compact, QStringLiteral("header.clock"))->text().size(), 8);
+
+        const PanelView full(*auth, *store, layout(false));
+        QVERIFY(!child(full, QStringLiteral("header.level")));
+        QVERIFY(child(full, QStringLiteral("header.clock")));
+        QCOMPARE(child<QLabel>(full, QStringLiteral("header.date"))->text(),
+            QStringLiteral("2026年5月7日"));
+    }
+
+    void checkinButton_data()
+    {
+        QTest::addColumn<QJsonValue>("info"); // null: the service does not answer
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("tooltip");
+        QTest::addColumn<bool>("enabled");
+
+        QTest::newRow("not yet") << QJsonValue(
+            QJsonObject {{"points", 40}, {"streak", 2}, {"today_min", 5}, {"today_max", 20}})
+                                 << "签到"
+                                 << "签到可得 5~20 积分" << true;
+        QTest::newRow("checked in")
+            << QJsonValue(QJsonObject {{"points", 40}, {"streak", 3}, {"checked_today", true}})
+            << "3 天"
+            << "今天已签到，连续 3 天 · 40 积分" << false;
+        QTest::newRow("unknown") << QJsonValue() << ""
+                                 << "" << false;
+    }
+
+    void checkinButton()
+    {
+        QFETCH(QJsonValue, info);
+        QFETCH(QString, text);
+        QFETCH(QString, tooltip);
+        QFETCH(bool, enabled);
+        const auto clock = MockClock::install(now());
+        if (info.isNull())
+            m_service.overrides.insert("checkinInfo", {500, {}});
+        else
+            m_service.data.insert("checkinInfo", info);
+        const auto auth = m_service.makeAuth();
+        const auto store = m_service.makeStore();
+        const auto panel = shownPanel(*auth, *store, true);
+
+        auto *button = child<QToolButton>(*panel, QStringLiteral("footer.checkin"));
+        QCOMPARE(button->isVisible(), !info.isNull());
+        if (info.isNull())
+            return;
+        QCOMPARE(button->text(), text);
+        QCOMPARE(button->toolTip(), tooltip);
+        QCOMPARE(button->isEnabled(), enabled);
+        QVERIFY(!button->icon().isNull());
+    }
+
+    void checkingIn()
+    {
+        const auto clock = MockClock::install(now());
+        m_service.data.insert("checkinInfo",
+            QJsonObject {{"points", 40}, {"streak", 2}, {"today_min", 5}, {"today_max", 20}});
+        const auto auth = m_service.makeAuth();
+        const auto store = m_service.makeStore();
+        const auto panel = shownPanel(*auth, *store, false);
+        m_service.data.insert(
+            "checkinInfo", QJsonObject {{"points", 52}, {"streak", 3}, {"checked_today", true}});
+        m_service.clearRequests();
+
+        auto *button = child<QToolButton>(*panel, QStringLiteral("footer.checkin"));
+        button->click();
+        QVERIFY(waitUntil([&] { return !button->isEnabled(); }));
+        QCOMPARE(m_service.ops(), (QStringList {"checkin", "checkinInfo"}));
+        QCOMPARE(button->text(), QStringLiteral("3 天"));
+        QCOMPARE(button->toolTip(), QStringLiteral("今天已签到，连续 3 天 · 52 积分"));
+    }
+
+    void settingsSignOut()
+    {
+        const auto clock = MockClock::install(now());
+        serveReminders();
+        const auto auth = m_service.makeAuth();
+        const auto store = m_service.makeStore();
+        const auto panel = shownPanel(*auth, *store, false);
+        QVERIFY(!store->items().isEmpty());
+
+        child<QAbstractButton>(*panel, QStringLiteral("footer.settings"))->click();
+        auto *menu = child<QMenu>(*panel, QStringLiteral("settings"));
+        QVERIFY(waitUntil([&] { return menu->isVisible(); }));
+        QVERIFY(panel->showSettings());
+        auto *logout = menu->findChild<QAction *>(QStringLiteral("settings.logout"));
+        QCOMPARE(logout->text(), QStringLiteral("退出登录"));
+
+        QSignalSpy states(auth.get(), &AuthStore::stateChanged);
+        logout->trigger();
+        menu->hide();
+        // Signed out; the login screen that takes over starts a new attempt by itself.
+        QList<State> seen;
+        for (const QList<QVariant> &arguments : std::as_const(states))
+            seen.append(arguments.first().value<State>());
+        QVERIFY(seen.contains(State::loggedOut));
+        QVERIFY(auth->state() != State::loggedIn);
+        QVERIFY(store->items().isEmpty());
+        QVERIFY(!store->checkin());
+        QVERIFY(!panel->showSettings());
+        QVERIFY(waitUntil(
+            [&] { return panel->gate()->currentWidget() == panel->gate()->loginView(); }));
+    }
+
+    // ---- full body
+    // -------------------------------------------------------------------------------
+
+    void modes_data()
+    {
+        QTest::addColumn<bool>("withData");
+        QTest::addColumn<PanelMode>("mode");
+        QTest::addColumn<QString>("keyword");
+        QTest::addColumn<QStringList>("sectionCards");
+        QTest::addColumn<QStringList>("shown"); // texts of the list, other than the sections'
+        QTest::addColumn<QString>("emptyLine");
+        QTest::addColumn<bool>("search");
+
+        const QStringList none;
+        QTest::newRow("calendar") << true << PanelMode::calendar << ""
+                                  << QStringList {"section.weekly"}
+                                  << QStringList {"5月7日 周四 · 今天", "周会"} << "" << false;
+        QTest::newRow("all") << true << PanelMode::all << ""
+                             << QStringList {"section.todo", "section.weekly", "section.countdown"}
+                             << QStringList {"昨天的账单", "取快递", "周会", "考试"} << "" << true;
+        QTest::newRow("done") << true << PanelMode::done << "" << none
+                              << QStringList {"买菜", "交电费"} << "" << true;
+        QTest::newRow("done, searched")
+            << true << PanelMode::done << "电" << none << QStringList {"交电费"} << "" << true;
+        QTest::newRow("logs") << true << PanelMode::logs << "" << none
+                              << QStringList {"周会", "05-06 09:00  微信、邮件", "邮件 发送失败"}
+                              << "" << false;
+
+        QTest::newRow("calendar, empty")
+            << false << PanelMode::calendar << "" << none << QStringList {"5月7日 周四 · 今天"}
+            << "这天没有安排" << false;
+        QTest::newRow("all, empty")
+            << false << PanelMode::all << "" << none << none << "还没有提醒" << true;
+        QTest::newRow("done, empty")
+            << false << PanelMode::done << "" << none << none << "还没有完成的提醒" << true;
+        QTest::newRow("done, no match")
+            << true << PanelMode::done << "abc" << none << none << "没有匹配的记录" << true;
+        QTest::newRow("logs, empty")
+            << false << PanelMode::logs << "" << none << none << "还没有发送记录" << false;
+    }
+
+    void modes()
+    {
+        QFETCH(bool, withData);
+        QFETCH(PanelMode, mode);
+        QFETCH(QString, keyword);
+        QFETCH(QStringList, sectionCards);
+        QFETCH(QStringList, shown);
+        QFETCH(QString, emptyLine);
+        QFETCH(bool, search);
+        const auto clock = MockClock::install(now());
+        if (withData)
+            serveReminders();
+        const auto auth = m_service.makeAuth();
+        const auto store = m_service.makeStore();
+        const auto panel = shownPanel(*auth, *store, false);
+        QCOMPARE(panel->mode(), PanelMode::calendar);
+        QCOMPARE(panel->selectedDay(), QStringLiteral("2026-05-07"));
+
+        child<QAbstractButton>(*panel, QStringLiteral("mode.") + identifier(mode))->click();
+        QCOMPARE(panel->mode(), mode);
+        store->setKeyword(keyword);
+        QTest::qWait(1);
+
+        const auto *list = child(*panel, QStringLiteral("content.") + identifier(mode));
+        QVERIFY(list && list->isVisible());
+        QCOMPARE(sections(*list), sectionCards);
+        QStringList listTexts = allTexts(list);
+        for (const QLabel *label : list->findChildren<QLabel *>()) {
+            const QString name = label->objectName();
+            if (name.startsWith(u"section.") || name == u"emptyLine" || label->text().isEmpty()
+                || name == u"doneRow.date" || name.startsWith(u"row.date"))
+                listTexts.removeOne(label->text());
+        }
+        QCOMPARE(listTexts, shown);
+        QCOMPARE(texts(*list, "emptyLine"),
+            emptyLine.isEmpty() ? QStringList() : QStringList {emptyLine});
+        QCOMPARE(child(*panel, QStringLiteral("search"))->isVisible(), search);
+    }
+
+    void tabs()
+    {
+        const auto auth = m_service.makeAuth(false);
+        const auto store = m_service.makeStore();
+        const PanelView panel(*auth, *store, layout(false));
+        QStringList labels;
+        for (const PanelMode mode : allPanelModes)
+            labels.append(
+                child<QAbstractButton>(panel, QStringLiteral("mode.") + identifier(mode))->text());
+        QCOMPARE(labels, (QStringList {"日历", "全部", "已完成", "记录"}));
+    }
+
+    void searchField()
+    {
+        const auto clock = MockClock::install(now());
+        serveReminders();
+        const auto auth = m_service.makeAuth();
+        const auto store = m_service.makeStore();
+        const auto panel = shownPanel(*auth, *store, false);
+        panel->setMode(PanelMode::all);
+
+        auto *field = child<QLineEdit>(*panel, QStringLiteral("search.field"));
+        auto *clear = child<QAbstractButton>(*panel, QStringLiteral("search.clear"));
+        auto *counter = child<QLabel>(*panel, QStringLiteral("search.counter"));
+        QCOMPARE(field->placeholderText(), QStringLiteral("搜索提醒"));
+        QVERIFY(!clear->isVisible());
+        QCOMPARE(counter->text(), QStringLiteral("4/6"));
+        QCOMPARE(counter->toolTip(), QStringLiteral("进行中 / 总数"));
+
+        type(field, QStringLiteral("快递"));
+        QCOMPARE(store->keyword(), QStringLiteral("快递"));
+        QVERIFY(clear->isVisible());
+        QVERIFY(waitUntil([&] { return texts(*panel, "row.title") == QStringList {"取快递"}; }));
+
+        clear->click();
+        QCOMPARE(store->keyword(), QString());
+        QCOMPARE(field->text(), QString());
+        QVERIFY(!clear->isVisible());
+
+        // The field follows the store.
+        store->setKeyword(QStringLiteral("周"));
+        QCOMPARE(field->text(), QStringLiteral("周"));
+        QVERIFY(clear->isVisible());
+    }
+
+    void counterNeedsStatistics()
+    {
+        const auto clock = MockClock::install(now());
+        m_service.overrides.insert("stats", {500, {}});
+        const auto auth = m_service.makeAuth();
+        const auto store = m_service.makeStore();
+        const auto panel = shownPanel(*auth, *store, false);
+        panel->setMode(PanelMode::all);
+        QVERIFY(child(*panel, QStringLiteral("search"))->isVisible());
+        QVERIFY(!child(*panel, QStringLiteral("search.counter"))->isVisible());
+    }
+};
+
+QTEST_MAIN(TestPanelView)
+#include "tst_panelview.moc"
