@@ -1,13 +1,21 @@
 #include "app/AppDelegate.h"
 
 #include "account/AuthStore.h"
+#include "alerts/AlertPanel.h"
+#include "alerts/Notifications.h"
 
+#include "app/MissingTrayAlert.h"
 #include "app/Scenes.h"
 #include "app/Shared.h"
+#include "app/StatusItem.h"
 #include "app/WindowRegistry.h"
+#include "panel/PanelView.h"
+#include "store/ReminderStore.h"
+#include "time/BeijingClock.h"
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QSystemTrayIcon>
 #include <QThread>
 #include <QWidget>
 
@@ -22,6 +30,9 @@ constexpr int topMargin = 12;
 {
     return QThread::currentThread() == QCoreApplication::instance()->thread();
 }
+
+// The popover holds the compact panel: quick add, what is due soon and the coming holidays.
+constexpr PanelView::Layout popoverLayout {.compact = true, .inPopover = true};
 
 [[nodiscard]] bool isMainWindow(const QWidget *window)
 {
@@ -39,11 +50,36 @@ QPoint snappedTopLeft(const QRect &frame, const QRect &available)
 }
 
 AppDelegate::AppDelegate(WindowRegistry &windows, QObject *parent)
+    : AppDelegate(windows, TrayOptions {}, parent)
+{ }
+
+AppDelegate::AppDelegate(WindowRegistry &windows, TrayOptions tray, QObject *parent)
     : QObject(parent)
     , m_windows(windows)
+    , m_tray(std::move(tray))
+    , m_popover(std::make_unique<Popover>())
 {
+    if (!m_tray.popoverContent) {
+        m_tray.popoverContent = [this] {
+            auto panel
+                = std::make_unique<PanelView>(Shared::auth(), Shared::store(), popoverLayout);
+            // A window opened from the popover takes over from it.
+            panel->setWindowOpener([this](const QString &id) {
+                m_popover->dismiss();
+                m_windows.open(id);
+            });
+            return panel;
+        };
+    }
+    if (!m_tray.todayCount)
+        m_tray.todayCount = [] { return Shared::store().todayCount(); };
+    if (!m_tray.trayAvailable)
+        m_tray.trayAvailable = &QSystemTrayIcon::isSystemTrayAvailable;
+    if (!m_tray.presentTrayWarning)
+        m_tray.presentTrayWarning = [] { openMissingTrayAlert(); };
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this,
         [this](Qt::ApplicationState state) {
+            Shared::store().setActive(state == Qt::ApplicationActive);
             if (state == Qt::ApplicationActive)
                 applicationDidBecomeActive();
         });
@@ -57,11 +93,20 @@ void AppDelegate::applicationDidFinishLaunching()
     // Strictly in this order, and no step waits for the network:
     // 1. the login state, from the stored token;
     Shared::auth().bootstrap();
-    // 2. the China Standard Time clock; 3. the first-run launch-at-login default;
+    // 2. the China Standard Time clock;
+    BeijingClock::shared().start();
+    // 3. the first-run launch-at-login default;
     // 4. the reminder store's synchronisation;
-    Shared::store();
-    // 5. the notification permission request, not awaited; 6. the update checks;
-    // 7–10. the tray icon with its panel, the missing-tray warning and the badge loop.
+    Shared::store().startAutoSync(Shared::auth());
+    // 5. the notification permission request, not awaited, with the alert panel listening;
+    AlertPanel::shared().attach(Notifications::shared());
+    std::ignore = Notifications::shared().requestAuthorization();
+    // 6. the update checks;
+    // 7. the popover's panel; 8. the tray icon; 9. the missing-tray warning; 10. the badge loop.
+    configurePopover();
+    createStatusItem();
+    warnIfNoSystemTray();
+    startBadgeLoop();
 }
 
 void AppDelegate::applicationDidBecomeActive()
@@ -129,6 +174,77 @@ void AppDelegate::snapToTop(QWidget *window)
     if (!window || !screen)
         return;
     window->move(snappedTopLeft(window->frameGeometry(), screen->availableGeometry()));
+}
+
+void AppDelegate::configurePopover()
+{
+    Q_ASSERT(onMainThread());
+    m_popover->setContent(m_tray.popoverContent);
+}
+
+void AppDelegate::createStatusItem()
+{
+    Q_ASSERT(onMainThread());
+    if (m_statusItem)
+        return;
+    m_statusItem = std::make_unique<StatusItem>();
+    connect(m_statusItem.get(), &StatusItem::clicked, this, &AppDelegate::togglePopover);
+}
+
+void AppDelegate::warnIfNoSystemTray()
+{
+    Q_ASSERT(onMainThread());
+    if (!m_trayCheck) {
+        m_trayCheck = std::make_unique<MissingTrayCheck>(MissingTrayCheck::Options {
+            .trayAvailable = m_tray.trayAvailable,
+            .present = m_tray.presentTrayWarning,
+            .defaults = m_tray.defaults,
+            .delay = m_tray.trayCheckDelay,
+        });
+    }
+    m_trayCheck->schedule();
+}
+
+void AppDelegate::startBadgeLoop()
+{
+    Q_ASSERT(onMainThread());
+    if (!m_badgeLoop) {
+        m_badgeLoop = std::make_unique<BadgeLoop>(
+            m_tray.todayCount,
+            [this](const Badge &badge) {
+                if (m_statusItem)
+                    m_statusItem->setBadge(badge);
+            },
+            m_tray.badgePeriod);
+    }
+    m_badgeLoop->start();
+}
+
+void AppDelegate::togglePopover()
+{
+    Q_ASSERT(onMainThread());
+    if (!m_statusItem)
+        return;
+    if (m_popover->isShown()) {
+        m_popover->dismiss();
+        return;
+    }
+    if (QWidget *mainWindow = mainWindowToFront()) {
+        bringForward(mainWindow, true);
+        return;
+    }
+    m_popover->showAt(m_statusItem->anchor());
+}
+
+QWidget *AppDelegate::mainWindowToFront() const
+{
+    const QList<QWidget *> windows = m_windows.windows();
+    const auto found = std::find_if(windows.begin(), windows.end(), [](const QWidget *window) {
+        return isOnScreen(window)
+            && (window->objectName().contains(Shared::mainWindowID)
+                || window->windowTitle() == Scenes::mainTitle);
+    });
+    return found == windows.end() ? nullptr : *found;
 }
 
 QWidget *AppDelegate::visibleMainWindow() const

@@ -1,13 +1,21 @@
 #pragma once
 
+#include "app/BadgeLoop.h"
+#include "app/MissingTrayCheck.h"
+#include "app/Popover.h"
+
 #include <QObject>
 #include <QPoint>
 #include <QRect>
+
+#include <chrono>
+#include <memory>
 
 class QWidget;
 
 namespace tokala {
 
+class StatusItem;
 class WindowRegistry;
 
 // Where the main window's top-left corner goes: 20 px inside the left and right edges of the
@@ -22,7 +30,23 @@ class AppDelegate final : public QObject
     Q_OBJECT
 
 public:
+    // What the tray side runs on. Left empty, each part is the real one; tests put in their own.
+    struct TrayOptions final {
+        // The popover's panel; by default the main panel on the shared stores.
+        Popover::ContentFactory popoverContent;
+        // How many reminders are left today; by default the shared store's count.
+        BadgeLoop::CountSource todayCount;
+        std::chrono::milliseconds badgePeriod = BadgeLoop::refreshPeriod;
+        // Whether the desktop shows a system tray; by default Qt's answer.
+        MissingTrayCheck::Availability trayAvailable;
+        // Shows the missing-tray warning; by default a message box.
+        MissingTrayCheck::Presenter presentTrayWarning;
+        std::function<UserDefaults()> defaults = &UserDefaults::standard;
+        std::chrono::milliseconds trayCheckDelay = MissingTrayCheck::checkDelay;
+    };
+
     explicit AppDelegate(WindowRegistry &windows, QObject *parent = nullptr);
+    AppDelegate(WindowRegistry &windows, TrayOptions tray, QObject *parent = nullptr);
     ~AppDelegate() override;
     Q_DISABLE_COPY_MOVE(AppDelegate)
 
@@ -41,12 +65,33 @@ public:
     // Moves a window near the top of the primary screen's available area, keeping its size.
     static void snapToTop(QWidget *window);
 
+    // The tray side of the start-up sequence, in this order: the popover gets its panel, the
+    // tray icon appears, the missing-tray check is scheduled, the badge loop starts.
+    void configurePopover();
+    void createStatusItem();
+    void warnIfNoSystemTray();
+    // (Re)starts the loop that keeps the tray icon's badge current.
+    void startBadgeLoop();
+
+    // The tray icon's click: closes the popover when it is open; otherwise brings an on-screen
+    // main window forward, or else opens the popover at the icon.
+    void togglePopover();
+
+    // Null until createStatusItem().
+    [[nodiscard]] StatusItem *statusItem() const { return m_statusItem.get(); }
+    [[nodiscard]] Popover &popover() const { return *m_popover; }
+
 private:
     [[nodiscard]] QWidget *visibleMainWindow() const;
+    [[nodiscard]] QWidget *mainWindowToFront() const;
 
     WindowRegistry &m_windows;
     bool m_sizedThisLaunch = false;
-    // The tray icon, its popup panel and the badge loop join these fields.
+    TrayOptions m_tray;
+    std::unique_ptr<Popover> m_popover;
+    std::unique_ptr<StatusItem> m_statusItem;
+    std::unique_ptr<BadgeLoop> m_badgeLoop;
+    std::unique_ptr<MissingTrayCheck> m_trayCheck;
 };
 
 } // namespace tokala

@@ -1,3 +1,4 @@
+#include "app/ScreenshotTour.h"
 #include "app/Shared.h"
 #include "app/SingleInstance.h"
 #include "app/TokalaApp.h"
@@ -29,5 +30,13 @@ int main(int argc, char *argv[])
     tokala::TokalaApp tokalaApp(std::move(instance));
     tokalaApp.windows().open(tokala::Shared::mainWindowID);
     tokalaApp.delegate().applicationDidFinishLaunching();
+
+    // The demo's pictures (scripts/demo --screenshots).
+    std::unique_ptr<tokala::ScreenshotTour> tour;
+    if (const QString folder = qEnvironmentVariable(tokala::ScreenshotTour::environmentVariable);
+        !folder.isEmpty()) {
+        tour = std::make_unique<tokala::ScreenshotTour>(tokalaApp, folder);
+        tour->start();
+    }
     return QApplication::exec();
 }

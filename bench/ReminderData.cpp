@@ -1,0 +1,232 @@
+#include "ReminderData.h"
+
+#include "service/BJ.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QStringList>
+
+#include <array>
+#include <random>
+
+namespace tokala::bench::ReminderData {
+namespace {
+
+using Random = std::mt19937;
+
+int uniform(Random &random, int low, int high)
+{
+    return std::uniform_int_distribution<int>(low, high)(random);
+}
+
+bool chance(Random &random, double probability)
+{
+    return std::bernoulli_distribution(probability)(random);
+}
+
+template <typename T, std::size_t N>
+const T &pick(Random &random, const std::array<T, N> &choices)
+{
+    return choices[std::size_t(uniform(random, 0, int(N) - 1))];
+}
+
+QString day(QDate date)
+{
+    return date.toString(Qt::ISODate);
+}
+
+QString timeOfDay(Random &random)
+{
+    return QStringLiteral("%1:%2")
+        .arg(uniform(random, 6, 22), 2, 10, QLatin1Char('0'))
+        .arg(uniform(random, 0, 11) * 5, 2, 10, QLatin1Char('0'));
+}
+
+QJsonArray integers(std::initializer_list<int> values)
+{
+    QJsonArray array;
+    for (const int value : values)
+        array.append(value);
+    return array;
+}
+
+// Kinds as often as a typical account has them; the last entry is a kind this client does not
+// know (a newer service's), which decodes without a kind.
+constexpr std::array<const char *, 20> kindMix {"todo", "todo", "todo", "todo", "todo", "todo",
+    "birthday", "birthday", "birthday", "annual", "annual", "weekly", "weekly", "weekly",
+    "countdown", "countdown", "health", "health", "health", "meeting"};
+
+constexpr std::array<const char16_t *, 16> todoTitles {u"交房租", u"还信用卡", u"给妈妈打电话",
+    u"取快递", u"提交周报", u"缴水电费", u"预约体检", u"续费视频会员", u"买菜：西红柿、鸡蛋、葱",
+    u"去银行办卡", u"倒垃圾", u"Pay the invoice 发票报销", u"给猫咪买猫粮 🐱", u"交物业费",
+    u"准备周一的组会汇报材料，记得带上上季度的数据", u"接孩子放学"};
+constexpr std::array<const char16_t *, 8> birthdayTitles {u"妈妈生日", u"爸爸生日", u"奶奶生日 🎂",
+    u"结婚纪念日", u"恋爱纪念日", u"小明生日", u"入职纪念日", u"老王生日（农历）"};
+constexpr std::array<const char16_t *, 6> annualTitles {
+    u"车险续保", u"年度体检", u"交个税汇算", u"换季整理衣柜", u"护照到期检查", u"季度房租"};
+constexpr std::array<const char16_t *, 6> weeklyTitles {
+    u"周会", u"健身房", u"英语课", u"倒垃圾（周三）", u"给植物浇水", u"Team sync 团队例会"};
+constexpr std::array<const char16_t *, 5> countdownTitles {
+    u"考研倒计时", u"春节回家", u"项目上线", u"驾照科目二考试", u"婚礼"};
+constexpr std::array<const char16_t *, 6> healthTitles {
+    u"喝水", u"吃药", u"站起来活动一下", u"眼保健操", u"午休", u"量血压"};
+constexpr std::array<const char16_t *, 5> channels {
+    u"wechat", u"wechat", u"email", u"sms", u"voice"};
+
+QString titleFor(Random &random, const QString &kind, int index)
+{
+    const char16_t *base = kind == u"birthday" ? pick(random, birthdayTitles)
+        : kind == u"annual"                    ? pick(random, annualTitles)
+        : kind == u"weekly"                    ? pick(random, weeklyTitles)
+        : kind == u"countdown"                 ? pick(random, countdownTitles)
+        : kind == u"health"                    ? pick(random, healthTitles)
+                                               : pick(random, todoTitles);
+    QString title = QString::fromUtf16(base);
+    // Many titles repeat; a number keeps the rows apart as users do ("周会 2").
+    if (chance(random, 0.4))
+        title += u' ' + QString::number(index % 97);
+    return title;
+}
+
+QJsonObject configFor(Random &random, const QString &kind, QDate due)
+{
+    if (kind == u"todo")
+        return {{"date", day(due)}};
+    if (kind == u"countdown")
+        return {{"target_date", day(due)}};
+    if (kind == u"birthday") {
+        const bool lunar = chance(random, 0.3);
+        QJsonObject config {{"is_lunar", lunar}, {"birth_year", uniform(random, 1950, 2020)}};
+        if (lunar) {
+            config.insert("lunar_month", uniform(random, 1, 12));
+            config.insert("lunar_day", uniform(random, 1, 29));
+        } else {
+            config.insert("month", due.month());
+            config.insert("day", due.day());
+        }
+        if (chance(random, 0.3))
+            config.insert("anniversary_kind", "anniversary");
+        return config;
+    }
+    if (kind == u"annual")
+        return {{"months", integers({1, 4, 7, 10})}, {"days", integers({due.day()})}};
+    if (kind == u"weekly") {
+        switch (uniform(random, 0, 3)) {
+        case 0:
+            return {{"mode", "all"}};
+        case 1:
+            return {{"mode", "workday"}};
+        case 2:
+            return {{"mode", "custom"}, {"weekdays", integers({1, 3, 5})}};
+        default:
+            return {{"mode", "interval"}, {"interval_days", uniform(random, 2, 14)},
+                {"start_date", day(due.addDays(-28))}};
+        }
+    }
+    if (kind == u"health")
+        return {{"intervals", QJsonArray {"09:00", "11:30", "15:00", "17:30"}}};
+    return {{"date", day(due)}};
+}
+
+QJsonObject reminder(Random &random, int index, QDate today, bool completed)
+{
+    const QString kind = QString::fromLatin1(pick(random, kindMix));
+    // Mostly the coming weeks, some overdue, a few far ahead.
+    const int offset = chance(random, 0.15) ? uniform(random, -14, -1)
+        : chance(random, 0.1)               ? uniform(random, 60, 365)
+                                            : uniform(random, 0, 45);
+    const QDate due = today.addDays(offset);
+    const QString created = QDateTime(today.addDays(-uniform(random, 1, 700)),
+        QTime(uniform(random, 0, 23), uniform(random, 0, 59)), Qt::UTC)
+                                .toString(Qt::ISODateWithMs);
+
+    QJsonArray delivery {QString::fromUtf16(pick(random, channels))};
+    if (chance(random, 0.3))
+        delivery.append(QStringLiteral("email"));
+
+    QJsonObject object {
+        {"_id", QStringLiteral("65f1c0de%1").arg(index, 16, 16, QLatin1Char('0'))},
+        {"title", titleFor(random, kind, index)},
+        {"type", kind},
+        {"status", completed ? "completed" : "active"},
+        {"advance", QJsonObject {{"time", timeOfDay(random)}, {"days", uniform(random, 0, 3)}}},
+        {"notification", delivery},
+        {"config", configFor(random, kind, due)},
+        {"created_at", created},
+        {"updated_at", created},
+    };
+    // The service gives the due day as next_date, next_fire_date or both; one-shot reminders
+    // already past have none.
+    if (!completed && !chance(random, 0.04)) {
+        if (!chance(random, 0.1))
+            object.insert("next_date", day(due));
+        if (chance(random, 0.5))
+            object.insert("next_fire_date", day(due.addDays(chance(random, 0.2) ? -1 : 0)));
+    }
+    if (chance(random, 0.05))
+        object.insert("app_id", QStringLiteral("scene-%1").arg(index % 7));
+    return object;
+}
+
+QByteArray envelope(const QJsonValue &data)
+{
+    return QJsonDocument(QJsonObject {{"code", 0}, {"msg", "ok"}, {"data", data}})
+        .toJson(QJsonDocument::Compact);
+}
+
+QByteArray page(int count, QDate today, bool completed)
+{
+    Random random(std::uint32_t(count * 2 + (completed ? 1 : 0)));
+    QJsonArray list;
+    for (int i = 0; i < count; ++i)
+        list.append(reminder(random, i, today, completed || chance(random, 0.02)));
+    return envelope(QJsonObject {{"list", list}, {"hasMore", false}});
+}
+
+} // namespace
+
+QDate beijingToday()
+{
+    return QDate::fromString(BJ::today(0), Qt::ISODate);
+}
+
+QByteArray remindersAnswer(int count, QDate today)
+{
+    return page(count, today, false);
+}
+
+QByteArray completedAnswer(int count, QDate today)
+{
+    return page(count, today, true);
+}
+
+QByteArray holidaysAnswer(QDate today)
+{
+    struct Entry {
+        int offset;
+        const char16_t *name;
+        const char *type;
+    };
+    // A holiday run every few weeks, each with its make-up working day.
+    static constexpr std::array<Entry, 8> pattern {{
+        {0, u"元旦", "holiday"},
+        {1, u"元旦", "holiday"},
+        {2, u"元旦", "holiday"},
+        {8, u"调休上班", "workday"},
+        {30, u"清明节", "holiday"},
+        {31, u"清明节", "holiday"},
+        {32, u"端午节", "holiday"},
+        {40, u"调休上班", "workday"},
+    }};
+    QJsonArray list;
+    for (int run = -4; run < 8; ++run) {
+        for (const Entry &entry : pattern) {
+            list.append(QJsonObject {{"date", day(today.addDays(run * 45 + entry.offset))},
+                {"name", QString::fromUtf16(entry.name)}, {"type", entry.type}});
+        }
+    }
+    return envelope(QJsonObject {{"list", list}});
+}
+
+} // namespace tokala::bench::ReminderData

@@ -1,0 +1,160 @@
+#include "app/ScreenshotTour.h"
+
+#include "account/AuthStore.h"
+#include "app/Popover.h"
+#include "app/Shared.h"
+#include "app/TokalaApp.h"
+#include "panel/PanelView.h"
+#include "store/ReminderStore.h"
+#include "util/Logging.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QMessageBox>
+#include <QScreen>
+#include <QTimer>
+
+namespace tokala {
+namespace {
+using namespace std::chrono_literals;
+
+constexpr auto loginScreenTimeout = 30s;
+// The stand-in service approves a login after a few seconds; a person may take longer.
+constexpr auto signInTimeout = 180s;
+constexpr auto loadTimeout = 30s;
+constexpr auto settleTime = 800ms;
+} // namespace
+
+ScreenshotTour::ScreenshotTour(TokalaApp &app, QString directory, QObject *parent)
+    : QObject(parent)
+    , m_app(app)
+    , m_directory(std::move(directory))
+{ }
+
+ScreenshotTour::~ScreenshotTour()
+{
+    m_cancel.cancel();
+}
+
+void ScreenshotTour::start()
+{
+    // From inside the event loop, so that the tour's end can end it.
+    QTimer::singleShot(0, this, [this] { std::ignore = run(); });
+}
+
+QCoro::Task<> ScreenshotTour::run()
+{
+    AuthStore &auth = Shared::auth();
+    ReminderStore &store = Shared::store();
+    QWidget *mainWindow = m_app.windows().find(Shared::mainWindowID);
+    if (!QDir().mkpath(m_directory)) {
+        fail(QStringLiteral("无法创建文件夹 ") + m_directory);
+        QCoreApplication::exit(1);
+        co_return;
+    }
+    if (!mainWindow) {
+        fail(QStringLiteral("主窗口没有打开"));
+        QCoreApplication::exit(1);
+        co_return;
+    }
+
+    const bool loginShown = co_await waitFor(
+        [&auth] {
+            return auth.state() == AuthStore::LoginState::loggingIn && !auth.qrImage().isNull();
+        },
+        loginScreenTimeout);
+    if (loginShown) {
+        co_await settle();
+        save(mainWindow, QStringLiteral("login.png"));
+    } else if (auth.state() != AuthStore::LoginState::loggedIn) {
+        fail(QStringLiteral("登录二维码没有出现"));
+    }
+
+    const bool signedIn = co_await waitFor(
+        [&auth] { return auth.state() == AuthStore::LoginState::loggedIn; }, signInTimeout);
+    if (!signedIn) {
+        fail(QStringLiteral("没有登录成功"));
+        QCoreApplication::exit(1);
+        co_return;
+    }
+    const bool loaded = co_await waitFor(
+        [&store] { return !store.loading() && !store.items().isEmpty(); }, loadTimeout);
+    if (!loaded)
+        fail(QStringLiteral("提醒没有加载出来"));
+
+    if (auto *panel = mainWindow->findChild<PanelView *>()) {
+        for (const PanelMode mode : allPanelModes) {
+            panel->setMode(mode);
+            co_await settle();
+            save(mainWindow, QStringLiteral("panel-") + identifier(mode) + QStringLiteral(".png"));
+        }
+    } else {
+        fail(QStringLiteral("主窗口里没有面板"));
+    }
+
+    // The tray click prefers an open main window to the popover, so the window steps aside the
+    // way a person would close it.
+    mainWindow->close();
+    m_app.delegate().togglePopover();
+    Popover &popover = m_app.delegate().popover();
+    co_await settle();
+    if (popover.isVisible()) {
+        save(&popover, QStringLiteral("popover.png"));
+        if (QScreen *screen = QGuiApplication::primaryScreen()) {
+            const QString path = QDir(m_directory).filePath(QStringLiteral("desktop.png"));
+            if (screen->grabWindow(0).save(path))
+                qCInfo(lcApp).noquote() << QStringLiteral("[app] 截图：") + path;
+            else
+                fail(QStringLiteral("无法保存 ") + path);
+        }
+        popover.dismiss();
+    } else {
+        fail(QStringLiteral("弹出面板没有打开"));
+    }
+
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (auto *box = qobject_cast<QMessageBox *>(window); box && box->isVisible())
+            save(box, QStringLiteral("tray-warning.png"));
+    }
+
+    QCoreApplication::exit(m_failures == 0 ? 0 : 1);
+}
+
+QCoro::Task<bool> ScreenshotTour::waitFor(
+    std::function<bool()> condition, std::chrono::milliseconds timeout)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (!condition()) {
+        if (waited.elapsed() > timeout.count())
+            co_return false;
+        const bool slept = co_await sleepFor(100ms, m_cancel);
+        if (!slept)
+            co_return false;
+    }
+    co_return true;
+}
+
+QCoro::Task<bool> ScreenshotTour::settle()
+{
+    return sleepFor(settleTime, m_cancel);
+}
+
+void ScreenshotTour::save(QWidget *widget, const QString &name)
+{
+    const QString path = QDir(m_directory).filePath(name);
+    if (!widget->grab().save(path)) {
+        fail(QStringLiteral("无法保存 ") + path);
+        return;
+    }
+    qCInfo(lcApp).noquote() << QStringLiteral("[app] 截图：") + path;
+}
+
+void ScreenshotTour::fail(const QString &why)
+{
+    ++m_failures;
+    qCWarning(lcApp).noquote() << QStringLiteral("[app] 截图之旅：") + why;
+}
+
+} // namespace tokala

@@ -1,0 +1,57 @@
+#include "app/StatusItem.h"
+
+#include "ui/Brand.h"
+#include "ui/Symbols.h"
+
+#include <QCursor>
+#include <QIcon>
+
+namespace tokala {
+namespace {
+// Tray hosts ask for anything from 16 to 64 pixels; each size is drawn from the SVG so that none
+// is a blurry scale of another.
+constexpr int iconSizes[] = {16, 22, 24, 32, 48, 64};
+
+// Monochrome, like a menu-bar symbol. Panels come light and dark; the brand violet reads on both.
+[[nodiscard]] QIcon bellIcon(QStringView symbol)
+{
+    QIcon icon;
+    for (const int size : iconSizes)
+        icon.addPixmap(Symbols::pixmap(symbol, size, Brand::primary));
+    return icon;
+}
+} // namespace
+
+StatusItem::StatusItem(QObject *parent)
+    : QSystemTrayIcon(parent)
+{
+    connect(this, &QSystemTrayIcon::activated, this, [this](ActivationReason reason) {
+        if (reason == Trigger)
+            Q_EMIT clicked();
+    });
+    setBadge(badgeFor(0));
+    show();
+}
+
+StatusItem::~StatusItem() = default;
+
+void StatusItem::setBadge(const Badge &badge)
+{
+    if (badge == m_badge)
+        return;
+    if (badge.symbol != m_badge.symbol)
+        setIcon(bellIcon(badge.symbol));
+    if (badge.toolTip != m_badge.toolTip)
+        setToolTip(badge.toolTip);
+    m_badge = badge;
+}
+
+QRect StatusItem::anchor() const
+{
+    const QRect icon = geometry();
+    if (!icon.isEmpty())
+        return icon;
+    return {QCursor::pos(), QSize(1, 1)};
+}
+
+} // namespace tokala

@@ -1,0 +1,93 @@
+// The badge loop: what the tray icon shows for a count, and a loop that keeps it current.
+#include "app/BadgeLoop.h"
+
+#include <QTest>
+
+using namespace std::chrono_literals;
+using namespace Qt::StringLiterals;
+using tokala::Badge;
+using tokala::BadgeLoop;
+
+namespace {
+constexpr auto shortPeriod = 20ms;
+
+// A loop over a count the test sets, recording every badge it hands on.
+struct Recorder final {
+    qsizetype count = 0;
+    QList<Badge> shown;
+    BadgeLoop loop {
+        [this] { return count; }, [this](const Badge &badge) { shown.append(badge); }, shortPeriod};
+};
+} // namespace
+
+class TestBadgeLoop final : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void badgeFor_data()
+    {
+        QTest::addColumn<qsizetype>("count");
+        QTest::addColumn<QString>("symbol");
+        QTest::addColumn<QString>("toolTip");
+
+        QTest::newRow("nothing left") << qsizetype(0) << u"bell"_s << u"嘟卡提醒"_s;
+        QTest::newRow("one") << qsizetype(1) << u"bell.badge.fill"_s << u"今天还有 1 件"_s;
+        QTest::newRow("three") << qsizetype(3) << u"bell.badge.fill"_s << u"今天还有 3 件"_s;
+        QTest::newRow("many") << qsizetype(120) << u"bell.badge.fill"_s << u"今天还有 120 件"_s;
+        QTest::newRow("negative") << qsizetype(-2) << u"bell"_s << u"嘟卡提醒"_s;
+    }
+
+    void badgeFor()
+    {
+        QFETCH(qsizetype, count);
+        QFETCH(QString, symbol);
+        QFETCH(QString, toolTip);
+        QCOMPARE(tokala::badgeFor(count), (Badge {symbol, toolTip}));
+    }
+
+    // The first badge is handed on at once, the later ones as the count changes.
+    void followsTheCount()
+    {
+        Recorder recorder;
+        recorder.count = 2;
+        recorder.loop.start();
+        QVERIFY(recorder.loop.isRunning());
+        QCOMPARE(recorder.shown, QList<Badge> {tokala::badgeFor(2)});
+
+        recorder.count = 0;
+        QTRY_COMPARE(recorder.shown.last(), tokala::badgeFor(0));
+        recorder.count = 7;
+        QTRY_COMPARE(recorder.shown.last(), tokala::badgeFor(7));
+    }
+
+    // Were the first loop still running after a restart, stopping would leave it ticking.
+    void aSecondStartReplacesTheFirst()
+    {
+        Recorder recorder;
+        recorder.loop.start();
+        recorder.loop.start();
+        QCOMPARE(recorder.shown.size(), 2);
+        recorder.loop.stop();
+        QVERIFY(!recorder.loop.isRunning());
+
+        recorder.count = 5;
+        QTest::qWait(10 * int(shortPeriod.count()));
+        QCOMPARE(recorder.shown.size(), 2);
+    }
+
+    void destroyingTheLoopEndsIt()
+    {
+        int reads = 0;
+        {
+            BadgeLoop loop([&reads] { return ++reads; }, [](const Badge &) {}, shortPeriod);
+            loop.start();
+        }
+        QCOMPARE(reads, 1);
+        QTest::qWait(5 * int(shortPeriod.count()));
+        QCOMPARE(reads, 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestBadgeLoop)
+#include "tst_badgeloop.moc"
