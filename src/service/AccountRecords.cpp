@@ -3,7 +3,6 @@
 #include "service/BJ.h"
 
 #include <QDateTime>
-#include <QRegularExpression>
 #include <QTimeZone>
 #include <QUuid>
 
@@ -31,57 +30,6 @@ QList<T> wholeListOrEmpty(const QJsonObject &object, QLatin1StringView key)
 {
     json::Decoded<QList<T>> list = json::decodeArray<T>(object.value(key), T::fromJson);
     return list ? std::move(list).value() : QList<T>();
-}
-
-int digits(const QRegularExpressionMatch &match, int group)
-{
-    return match.capturedView(group).toInt();
-}
-
-// The first three digits of a fraction of a second, as milliseconds; the rest is below what we
-// show.
-int milliseconds(QStringView fraction)
-{
-    int value = 0;
-    for (qsizetype i = 0; i < 3; ++i)
-        value = value * 10 + (i < fraction.size() ? fraction.at(i).unicode() - u'0' : 0);
-    return value;
-}
-
-// An RFC 3339 date-time, with or without fractional seconds; the zone designator is required.
-std::optional<QDateTime> parseInternetDateTime(const QString &text)
-{
-    static const QRegularExpression pattern(QRegularExpression::anchoredPattern(QStringLiteral(
-        "([0-9]{4})-([0-9]{2})-([0-9]{2})[Tt]([0-9]{2}):([0-9]{2}):([0-9]{2})(?:\\.([0-9]+))?"
-        "(?:([Zz])|([+-])([0-9]{2}):([0-9]{2}))")));
-    const QRegularExpressionMatch match = pattern.match(text);
-    if (!match.hasMatch())
-        return std::nullopt;
-    const QDate date(digits(match, 1), digits(match, 2), digits(match, 3));
-    const QTime time(
-        digits(match, 4), digits(match, 5), digits(match, 6), milliseconds(match.capturedView(7)));
-    const int offsetHours = match.hasCaptured(8) ? 0 : digits(match, 10);
-    const int offsetMinutes = match.hasCaptured(8) ? 0 : digits(match, 11);
-    if (!date.isValid() || !time.isValid() || offsetHours > 23 || offsetMinutes > 59)
-        return std::nullopt;
-    const int sign = match.capturedView(9) == u"-" ? -1 : 1;
-    const QDateTime moment(date, time, QTimeZone(sign * (offsetHours * 3600 + offsetMinutes * 60)));
-    return moment.isValid() ? std::optional(moment) : std::nullopt;
-}
-
-// "yyyy-MM-dd HH:mm:ss", read as UTC.
-std::optional<QDateTime> parseUtcDateTime(const QString &text)
-{
-    static const QRegularExpression pattern(QRegularExpression::anchoredPattern(
-        QStringLiteral("([0-9]{4})-([0-9]{2})-([0-9]{2}) ([0-9]{2}):([0-9]{2}):([0-9]{2})")));
-    const QRegularExpressionMatch match = pattern.match(text);
-    if (!match.hasMatch())
-        return std::nullopt;
-    const QDate date(digits(match, 1), digits(match, 2), digits(match, 3));
-    const QTime time(digits(match, 4), digits(match, 5), digits(match, 6));
-    if (!date.isValid() || !time.isValid())
-        return std::nullopt;
-    return QDateTime(date, time, Qt::UTC);
 }
 
 // Characters 6 to 16 of `text`, counted in code points so that no surrogate pair is split.
@@ -306,9 +254,7 @@ QStringList SendLog::failedChannels() const
 
 QString SendLog::sentAtBeijing() const
 {
-    std::optional<QDateTime> moment = parseInternetDateTime(sentAt);
-    if (!moment)
-        moment = parseUtcDateTime(sentAt);
+    const std::optional<QDateTime> moment = BJ::serviceInstant(sentAt);
     if (!moment)
         return roughTimeOfSending(sentAt);
     return moment->toTimeZone(BJ::timeZone()).toString(QStringLiteral("MM-dd HH:mm"));

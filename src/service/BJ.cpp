@@ -3,6 +3,7 @@
 #include "util/Clock.h"
 
 #include <QList>
+#include <QRegularExpression>
 
 #include <limits>
 
@@ -45,6 +46,56 @@ bool fitsInt(qint64 number)
     return number >= std::numeric_limits<int>::min() && number <= std::numeric_limits<int>::max();
 }
 
+int digits(const QRegularExpressionMatch &match, int group)
+{
+    return match.capturedView(group).toInt();
+}
+
+// The first three digits of a fraction of a second, as milliseconds; the rest is below what we
+// show.
+int milliseconds(QStringView fraction)
+{
+    int value = 0;
+    for (qsizetype i = 0; i < 3; ++i)
+        value = value * 10 + (i < fraction.size() ? fraction.at(i).unicode() - u'0' : 0);
+    return value;
+}
+
+// An RFC 3339 date-time, with or without fractional seconds; the zone designator is required.
+std::optional<QDateTime> parseInternetDateTime(const QString &text)
+{
+    static const QRegularExpression pattern(QRegularExpression::anchoredPattern(QStringLiteral(
+        "([0-9]{4})-([0-9]{2})-([0-9]{2})[Tt]([0-9]{2}):([0-9]{2}):([0-9]{2})(?:\\.([0-9]+))?"
+        "(?:([Zz])|([+-])([0-9]{2}):([0-9]{2}))")));
+    const QRegularExpressionMatch match = pattern.match(text);
+    if (!match.hasMatch())
+        return std::nullopt;
+    const QDate date(digits(match, 1), digits(match, 2), digits(match, 3));
+    const QTime time(
+        digits(match, 4), digits(match, 5), digits(match, 6), milliseconds(match.capturedView(7)));
+    const int offsetHours = match.hasCaptured(8) ? 0 : digits(match, 10);
+    const int offsetMinutes = match.hasCaptured(8) ? 0 : digits(match, 11);
+    if (!date.isValid() || !time.isValid() || offsetHours > 23 || offsetMinutes > 59)
+        return std::nullopt;
+    const int sign = match.capturedView(9) == u"-" ? -1 : 1;
+    const QDateTime moment(date, time, QTimeZone(sign * (offsetHours * 3600 + offsetMinutes * 60)));
+    return moment.isValid() ? std::optional(moment) : std::nullopt;
+}
+
+// "yyyy-MM-dd HH:mm:ss", read as UTC.
+std::optional<QDateTime> parseUtcDateTime(const QString &text)
+{
+    static const QRegularExpression pattern(QRegularExpression::anchoredPattern(
+        QStringLiteral("([0-9]{4})-([0-9]{2})-([0-9]{2}) ([0-9]{2}):([0-9]{2}):([0-9]{2})")));
+    const QRegularExpressionMatch match = pattern.match(text);
+    if (!match.hasMatch())
+        return std::nullopt;
+    const QDate date(digits(match, 1), digits(match, 2), digits(match, 3));
+    const QTime time(digits(match, 4), digits(match, 5), digits(match, 6));
+    if (!date.isValid() || !time.isValid())
+        return std::nullopt;
+    return QDateTime(date, time, Qt::UTC);
+}
 } // namespace
 
 const QTimeZone &timeZone()
@@ -81,6 +132,13 @@ QString today(int offset)
     const QDate now = Clock::currentDateTimeUtc().toTimeZone(timeZone()).date();
     const QDate shifted = now.addDays(offset);
     return (shifted.isValid() ? shifted : now).toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+std::optional<QDateTime> serviceInstant(const QString &text)
+{
+    if (std::optional<QDateTime> moment = parseInternetDateTime(text))
+        return moment;
+    return parseUtcDateTime(text);
 }
 
 } // namespace tokala::BJ

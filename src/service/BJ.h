@@ -19,6 +19,10 @@ namespace tokala::BJ {
 // real date and time (2026-02-30, hour 24 and the like are refused, not rolled over).
 [[nodiscard]] std::optional<QDateTime> moment(QStringView day, QStringView time);
 
+// An instant as the service writes it: RFC 3339 with a zone ("2026-05-07T06:30:00.123Z",
+// "…+08:00"), or "yyyy-MM-dd HH:mm:ss" read as UTC. Nothing for anything else.
+[[nodiscard]] std::optional<QDateTime> serviceInstant(const QString &text);
+
 // The Beijing calendar day of now plus `offset` days, as "yyyy-MM-dd".
 [[nodiscard]] QString today(int offset = 0);
 

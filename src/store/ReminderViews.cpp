@@ -1,7 +1,7 @@
 #include "store/ReminderViews.h"
 
-#include <QRegularExpression>
-#include <QTimeZone>
+#include "service/BJ.h"
+
 
 #include <algorithm>
 #include <array>
@@ -19,47 +19,6 @@ constexpr int kindSlots = int(allReminderTypes.size()) + 1;
 int slotOf(const std::optional<ReminderType> &type)
 {
     return type ? int(*type) : kindSlots - 1;
-}
-
-int digits(const QRegularExpressionMatch &match, int group)
-{
-    return match.capturedView(group).toInt();
-}
-
-// An RFC 3339 date-time, with or without fractional seconds; the zone designator is required.
-std::optional<QDateTime> parseInternetDateTime(const QString &text)
-{
-    static const QRegularExpression pattern(QRegularExpression::anchoredPattern(QStringLiteral(
-        "([0-9]{4})-([0-9]{2})-([0-9]{2})[Tt]([0-9]{2}):([0-9]{2}):([0-9]{2})(?:\\.[0-9]+)?"
-        "(?:([Zz])|([+-])([0-9]{2}):([0-9]{2}))")));
-    const QRegularExpressionMatch match = pattern.match(text);
-    if (!match.hasMatch())
-        return std::nullopt;
-    const QDate date(digits(match, 1), digits(match, 2), digits(match, 3));
-    const QTime time(digits(match, 4), digits(match, 5), digits(match, 6));
-    const bool utc = match.hasCaptured(7);
-    const int offsetHours = utc ? 0 : digits(match, 9);
-    const int offsetMinutes = utc ? 0 : digits(match, 10);
-    if (!date.isValid() || !time.isValid() || offsetHours > 23 || offsetMinutes > 59)
-        return std::nullopt;
-    const int sign = match.capturedView(8) == u"-" ? -1 : 1;
-    const QDateTime moment(date, time, QTimeZone(sign * (offsetHours * 3600 + offsetMinutes * 60)));
-    return moment.isValid() ? std::optional(moment) : std::nullopt;
-}
-
-// "yyyy-MM-dd HH:mm:ss", read as UTC.
-std::optional<QDateTime> parseUtcDateTime(const QString &text)
-{
-    static const QRegularExpression pattern(QRegularExpression::anchoredPattern(
-        QStringLiteral("([0-9]{4})-([0-9]{2})-([0-9]{2}) ([0-9]{2}):([0-9]{2}):([0-9]{2})")));
-    const QRegularExpressionMatch match = pattern.match(text);
-    if (!match.hasMatch())
-        return std::nullopt;
-    const QDate date(digits(match, 1), digits(match, 2), digits(match, 3));
-    const QTime time(digits(match, 4), digits(match, 5), digits(match, 6));
-    if (!date.isValid() || !time.isValid())
-        return std::nullopt;
-    return QDateTime(date, time, Qt::UTC);
 }
 
 // The calendar day of `moment` in UTC+8, counted from 1970-01-01.
@@ -329,9 +288,7 @@ std::optional<qint64> daysSince(const std::optional<QString> &since, const QDate
 {
     if (!since || since->isEmpty())
         return std::nullopt;
-    std::optional<QDateTime> registered = parseInternetDateTime(*since);
-    if (!registered)
-        registered = parseUtcDateTime(*since);
+    const std::optional<QDateTime> registered = BJ::serviceInstant(*since);
     if (!registered)
         return std::nullopt;
     return std::max<qint64>(beijingDayNumber(now) - beijingDayNumber(*registered) + 1, 1);
