@@ -3,7 +3,7 @@
 // and each list the panel reads. The store fills itself the way the program does: a full refresh
 // against a loopback service, with the login token in the (private) keyring.
 #include "AwaitTask.h"
-#include "LoopbackHttpServer.h"
+#include "FakeReminderService.h"
 #include "ReminderData.h"
 
 #include "account/AuthStore.h"
@@ -11,8 +11,6 @@
 #include "store/ReminderStore.h"
 
 #include <QCoreApplication>
-#include <QJsonDocument>
-#include <QJsonObject>
 
 #include <benchmark/benchmark.h>
 
@@ -23,7 +21,6 @@ namespace {
 
 using namespace tokala;
 using namespace tokala::test;
-using namespace std::chrono_literals;
 namespace ReminderData = tokala::bench::ReminderData;
 
 constexpr int completedCount = 60; // the page size the store asks for
@@ -52,30 +49,25 @@ private:
     explicit StoreFixture(QObject *parent)
         : QObject(parent)
     {
-        if (!m_server.start())
+        if (!m_service.start())
             qFatal("the loopback service did not start");
-        m_server.setHandler([this](const RecordedRequest &request) { return answer(request); });
-
-        AuthStore::Options options;
-        options.keychain = Keychain(QStringLiteral("com.tokala.bench"), 10s);
-        options.bases = [base = m_server.url(QStringLiteral("/mp/api"))] {
-            return ServiceBases {base, std::nullopt};
-        };
-        m_auth = std::make_unique<AuthStore>(std::move(options));
-        awaitTask(m_auth->keychain().set(QStringLiteral("tk"), QStringLiteral("auth_token")));
-        m_auth->bootstrap();
-        if (!waitUntil([this] { return m_auth->state() == AuthStore::LoginState::loggedIn; }))
+        m_service.reset();
+        m_auth = m_service.makeAuth();
+        if (m_auth->state() != AuthStore::LoginState::loggedIn)
             qFatal("no login: is the keyring running (tests/support/with-keyring)?");
     }
 
+    // Statistics, profile, membership, delivery log and check-in answer an empty object: nothing
+    // is measured on them.
     std::unique_ptr<ReminderStore> load(int count)
     {
-        ReminderStore::Options options;
-        options.bases = [base = m_server.url(QStringLiteral("/mp/api"))] {
-            return ServiceBases {base, std::nullopt};
-        };
-        auto store = std::make_unique<ReminderStore>(std::move(options));
-        m_count = count;
+        m_service.overrides.insert(
+            QStringLiteral("reminders"), {200, ReminderData::remindersAnswer(count, m_today)});
+        m_service.overrides.insert(QStringLiteral("completed"),
+            {200, ReminderData::completedAnswer(completedCount, m_today)});
+        m_service.overrides.insert(
+            QStringLiteral("holidays"), {200, ReminderData::holidaysAnswer(m_today)});
+        auto store = m_service.makeStore();
         awaitTask(store->load(*m_auth, true), 60'000);
         if (store->items().size() != count || store->completed().size() != completedCount
             || store->holidays().isEmpty())
@@ -83,33 +75,10 @@ private:
         return store;
     }
 
-    CannedResponse answer(const RecordedRequest &request) const
-    {
-        const QJsonObject body = QJsonDocument::fromJson(request.body).object();
-        const QString action = body.value(QLatin1StringView("action")).toString();
-        if (request.path.endsWith(u"/reminder-crud")) {
-            if (action == u"list") {
-                const bool completed = body.value(QLatin1StringView("filter"))
-                                           .toObject()
-                                           .value(QLatin1StringView("status"))
-                                           .toString()
-                    == u"completed";
-                return {200,
-                    completed ? ReminderData::completedAnswer(completedCount, m_today)
-                              : ReminderData::remindersAnswer(m_count, m_today)};
-            }
-            if (action == u"holidays")
-                return {200, ReminderData::holidaysAnswer(m_today)};
-        }
-        // Statistics, profile, membership, delivery log, check-in: nothing measured here.
-        return {200, QByteArrayLiteral(R"({"code":0,"data":{}})")};
-    }
-
-    LoopbackHttpServer m_server;
+    FakeReminderService m_service;
     std::unique_ptr<AuthStore> m_auth;
     std::map<int, std::unique_ptr<ReminderStore>> m_stores;
     QDate m_today = ReminderData::beijingToday();
-    int m_count = 0;
 };
 
 // Runs `work` on the store of state.range(0) reminders.

@@ -3,8 +3,8 @@
 // quick add, the four tabs of the full body with their empty lines, the search field, the footer
 // with the check-in button, and signing out from the settings.
 #include "AwaitTask.h"
+#include "FakeReminderService.h"
 #include "MockClock.h"
-#include "PanelService.h"
 
 #include "account/AccountGate.h"
 #include "account/AuthStore.h"
@@ -107,7 +107,7 @@ class TestPanelView final : public QObject
     Q_OBJECT
 
 private:
-    PanelService m_service;
+    FakeReminderService m_service;
     QStringList m_opened; // windows the panel asked for
 
     // A shown panel whose first refresh has finished.
@@ -197,7 +197,8 @@ private Q_SLOTS:
         }
         // Only the signed-in content refreshes the store.
         if (shown == u"panel.content")
-            QVERIFY(waitUntil([&] { return m_service.opSet() == PanelService::fullRefresh; }));
+            QVERIFY(
+                waitUntil([&] { return m_service.opSet() == FakeReminderService::fullRefresh; }));
         else
             QVERIFY(!waitUntil([&] { return m_service.ops().contains("reminders"); }, 200));
     }
@@ -216,13 +217,13 @@ private Q_SLOTS:
         const auto auth = m_service.makeAuth();
         const auto store = m_service.makeStore();
         const auto panel = shownPanel(*auth, *store, compact);
-        QCOMPARE(m_service.opSet(), PanelService::fullRefresh);
+        QCOMPARE(m_service.opSet(), FakeReminderService::fullRefresh);
 
         // Opening the popup or the window again refreshes again.
         panel->hide();
         m_service.clearRequests();
         panel->show();
-        QVERIFY(waitUntil([&] { return m_service.opSet() == PanelService::fullRefresh; }));
+        QVERIFY(waitUntil([&] { return m_service.opSet() == FakeReminderService::fullRefresh; }));
     }
 
     void sizeFollowsTheLayout()
@@ -299,7 +300,7 @@ private Q_SLOTS:
         m_service.clearRequests();
         retry->click();
         QVERIFY(waitUntil([&] { return bodyPage(panel) == u"compactBody"; }));
-        QCOMPARE(m_service.opSet(), PanelService::fullRefresh);
+        QCOMPARE(m_service.opSet(), FakeReminderService::fullRefresh);
     }
 
     // ---- compact body
@@ -500,7 +501,7 @@ private Q_SLOTS:
 
         m_service.clearRequests();
         child<QAbstractButton>(*panel, QStringLiteral("footer.refresh"))->click();
-        QVERIFY(waitUntil([&] { return m_service.opSet() == PanelService::fullRefresh; }));
+        QVERIFY(waitUntil([&] { return m_service.opSet() == FakeReminderService::fullRefresh; }));
     }
 
     void levelBadgeOnlyInThePopup()

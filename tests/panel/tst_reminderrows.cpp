@@ -2,8 +2,8 @@
 // against a loopback service: date lines and tooltips, completing, the anniversary badge, the
 // two-step delete, editing, completed and delivery-log rows, and the clock text.
 #include "AwaitTask.h"
+#include "FakeReminderService.h"
 #include "MockClock.h"
-#include "PanelService.h"
 
 #include "account/AuthStore.h"
 #include "panel/ClockText.h"
@@ -67,7 +67,7 @@ class TestReminderRows final : public QObject
     Q_OBJECT
 
 private:
-    PanelService m_service;
+    FakeReminderService m_service;
     std::unique_ptr<AuthStore> m_auth;
     std::unique_ptr<ReminderStore> m_store;
     std::unique_ptr<PanelEnvironment> m_environment;

@@ -2,8 +2,8 @@
 // sends, how answers and failures land in the store, signing out, the changes with their
 // optimistic removal, and the views over a refreshed store with "today" taken in Beijing.
 #include "AwaitTask.h"
+#include "FakeReminderService.h"
 #include "LogCapture.h"
-#include "LoopbackHttpServer.h"
 #include "MockClock.h"
 
 #include "account/AuthStore.h"
@@ -21,33 +21,6 @@ using namespace std::chrono_literals;
 namespace {
 
 using State = AuthStore::LoginState;
-
-QJsonObject reminderJson(const QString &id, const QString &due = {},
-    const QString &type = QStringLiteral("todo"), const QString &title = {})
-{
-    QJsonObject object {{"_id", id}, {"type", type},
-        {"title", title.isEmpty() ? QStringLiteral("提醒 ") + id : title}, {"status", "active"}};
-    if (!due.isEmpty())
-        object.insert(QStringLiteral("next_date"), due);
-    return object;
-}
-
-QJsonObject page(const QJsonArray &list)
-{
-    return {{"list", list}, {"hasMore", false}};
-}
-
-QByteArray envelope(const QJsonValue &data)
-{
-    return QJsonDocument(QJsonObject {{"code", 0}, {"data", data}}).toJson(QJsonDocument::Compact);
-}
-
-CannedResponse delayed(QByteArray body, int delayMs)
-{
-    CannedResponse response {200, std::move(body)};
-    response.delayMs = delayMs;
-    return response;
-}
 
 QByteArray compact(const QJsonValue &value)
 {
@@ -70,37 +43,8 @@ QStringList groupIds(const QList<ReminderGroup> &groups)
     return lines;
 }
 
-// The client call a request comes from.
-QString operationOf(const QString &path, const QJsonObject &body)
-{
-    const QString action = body.value(QLatin1StringView("action")).toString();
-    if (path == u"reminder-crud") {
-        if (action == u"list") {
-            const QJsonObject filter = body.value(QLatin1StringView("filter")).toObject();
-            return filter.value(QLatin1StringView("status")).toString() == u"completed"
-                ? QStringLiteral("completed")
-                : QStringLiteral("reminders");
-        }
-        if (action == u"update") {
-            const QJsonObject data = body.value(QLatin1StringView("data")).toObject();
-            return data.keys() == QStringList {QStringLiteral("status")}
-                ? QStringLiteral("setStatus")
-                : QStringLiteral("update");
-        }
-        return action; // stats, holidays, create, delete
-    }
-    if (path == u"user-login")
-        return action.isEmpty() ? QStringLiteral("me") : QStringLiteral("logs");
-    if (path == u"checkin")
-        return action == u"info" ? QStringLiteral("checkinInfo") : QStringLiteral("checkin");
-    if (path == u"desktop")
-        return QStringLiteral("mpScheme");
-    return path; // membership
-}
-
 const QStringList quickSet {"completed", "reminders", "stats"};
-const QStringList slowSet {
-    "checkinInfo", "completed", "holidays", "logs", "me", "membership", "reminders", "stats"};
+const QStringList &slowSet = FakeReminderService::fullRefresh;
 
 QDateTime beijing(const char *text)
 {
@@ -114,89 +58,14 @@ class TestReminderStore final : public QObject
     Q_OBJECT
 
 private:
-    LoopbackHttpServer m_server;
-    // Requests of an earlier test may still arrive late; only the current test's prefix counts.
-    int m_generation = 0;
-    int m_keyringCounter = 0;
-    QHash<QString, QJsonValue> m_data; // operation → the data of its answer
-    QHash<QString, CannedResponse> m_override; // operation → a different answer
-    std::function<void(const QString &)> m_onRequest;
+    FakeReminderService m_service;
     QList<QStringList> m_rescheduled; // the ids handed to alert scheduling, call by call
     QList<QUrl> m_opened;
-
-    QString prefix() const { return QStringLiteral("/store%1/mp/api").arg(m_generation); }
-
-    CannedResponse answer(const RecordedRequest &request)
-    {
-        if (!request.path.startsWith(prefix()))
-            return {503, {}};
-        const QString op = operationOf(
-            request.path.mid(prefix().size() + 1), QJsonDocument::fromJson(request.body).object());
-        if (m_onRequest)
-            m_onRequest(op);
-        if (m_override.contains(op))
-            return m_override.value(op);
-        if (op == u"setStatus" || op == u"delete" || op == u"checkin")
-            return {200, QByteArrayLiteral(R"({"code":0})")};
-        return {200, envelope(m_data.value(op, QJsonObject()))};
-    }
-
-    // The operations of this test's requests, in the order they arrived.
-    QStringList ops() const
-    {
-        QStringList names;
-        for (const RecordedRequest &request : m_server.requests()) {
-            if (request.path.startsWith(prefix()))
-                names.append(operationOf(request.path.mid(prefix().size() + 1),
-                    QJsonDocument::fromJson(request.body).object()));
-        }
-        return names;
-    }
-
-    QStringList opSet() const
-    {
-        QStringList names = ops();
-        names.sort();
-        return names;
-    }
-
-    // The body of the last request of `op`.
-    QJsonObject bodyOf(const QString &op) const
-    {
-        const QList<RecordedRequest> &requests = m_server.requests();
-        for (auto it = requests.crbegin(); it != requests.crend(); ++it) {
-            const QJsonObject body = QJsonDocument::fromJson(it->body).object();
-            if (it->path.startsWith(prefix())
-                && operationOf(it->path.mid(prefix().size() + 1), body) == op)
-                return body;
-        }
-        return {};
-    }
-
-    std::unique_ptr<AuthStore> makeAuth(bool signedIn = true)
-    {
-        AuthStore::Options options;
-        options.keychain
-            = Keychain(QStringLiteral("com.tokala.storetest%1").arg(++m_keyringCounter), 10s);
-        options.bases = [base = m_server.url(prefix())] {
-            return ServiceBases {base, std::nullopt};
-        };
-        auto auth = std::make_unique<AuthStore>(std::move(options));
-        if (signedIn)
-            awaitTask(auth->keychain().set(QStringLiteral("tk"), QStringLiteral("auth_token")));
-        auth->bootstrap();
-        if (!waitUntil([&] { return auth->state() != State::checking; }))
-            qFatal("the keyring did not answer");
-        return auth;
-    }
 
     std::unique_ptr<ReminderStore> makeStore(
         std::chrono::milliseconds activeInterval = 1h, std::chrono::milliseconds inactive = 1h)
     {
-        ReminderStore::Options options;
-        options.bases = [base = m_server.url(prefix())] {
-            return ServiceBases {base, std::nullopt};
-        };
+        ReminderStore::Options options = m_service.storeOptions();
         options.activeInterval = activeInterval;
         options.inactiveInterval = inactive;
         options.rescheduleAlerts
@@ -207,40 +76,33 @@ private:
 
     void serveFullData()
     {
-        m_data.insert("reminders",
+        m_service.data.insert("reminders",
             page({reminderJson("a", "2026-05-07"), reminderJson("b", "2026-05-08", "weekly")}));
-        m_data.insert("completed", page({reminderJson("c", "2026-05-01")}));
-        m_data.insert("stats", QJsonObject {{"total", 3}, {"active", 2}, {"completed", 1}});
-        m_data.insert("holidays",
+        m_service.data.insert("completed", page({reminderJson("c", "2026-05-01")}));
+        m_service.data.insert("stats", QJsonObject {{"total", 3}, {"active", 2}, {"completed", 1}});
+        m_service.data.insert("holidays",
             QJsonObject {{"list",
                 QJsonArray {
                     QJsonObject {{"date", "2026-05-08"}, {"name", "休息日"}, {"type", "rest"}}}}});
-        m_data.insert("me",
+        m_service.data.insert("me",
             QJsonObject {{"register_time", "2026-05-01 00:00:00"}, {"mp_openid", "o1"},
                 {"mp_follow_status", "following"}, {"email", "a@b.c"}});
-        m_data.insert("membership",
+        m_service.data.insert("membership",
             QJsonObject {{"is_member", true},
                 {"growth", QJsonObject {{"level_name", "Lv2"}, {"quota", 30}}}});
-        m_data.insert("logs",
+        m_service.data.insert("logs",
             QJsonObject {{"list",
                 QJsonArray {QJsonObject {{"_id", "l1"}, {"reminder_title", "提醒 a"},
                     {"channels", QJsonArray {"wechat"}}, {"sent_at", "2026-05-06 01:00:00"}}}}});
-        m_data.insert("checkinInfo", QJsonObject {{"points", 10}, {"streak", 2}});
+        m_service.data.insert("checkinInfo", QJsonObject {{"points", 10}, {"streak", 2}});
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        QVERIFY(m_server.start());
-        m_server.setHandler([this](const RecordedRequest &request) { return answer(request); });
-    }
+    void initTestCase() { QVERIFY(m_service.start()); }
 
     void init()
     {
-        ++m_generation;
-        m_data.clear();
-        m_override.clear();
-        m_onRequest = nullptr;
+        m_service.reset();
         m_rescheduled.clear();
         m_opened.clear();
         serveFullData();
@@ -250,11 +112,11 @@ private Q_SLOTS:
 
     void withoutTokenNothingHappens()
     {
-        const auto auth = makeAuth(false);
+        const auto auth = m_service.makeAuth(false);
         const auto store = makeStore();
         QSignalSpy loading(store.get(), &ReminderStore::loadingChanged);
         awaitTask(store->load(*auth, true));
-        QVERIFY(ops().isEmpty());
+        QVERIFY(m_service.ops().isEmpty());
         QCOMPARE(loading.count(), 0);
         QVERIFY(m_rescheduled.isEmpty());
     }
@@ -278,33 +140,33 @@ private Q_SLOTS:
         QFETCH(bool, full);
         QFETCH(QStringList, expected);
         const auto clock = MockClock::install(beijing("2026-05-07T10:00:00+08:00"));
-        const auto auth = makeAuth();
+        const auto auth = m_service.makeAuth();
         const auto store = makeStore();
         if (secondsAfterSlow >= 0) {
             awaitTask(store->load(*auth, true));
-            m_server.clearRequests();
+            m_service.clearRequests();
             clock->advanceSeconds(secondsAfterSlow);
         }
 
         awaitTask(store->load(*auth, full));
 
-        QCOMPARE(opSet(), expected);
-        for (const RecordedRequest &request : m_server.requests())
+        QCOMPARE(m_service.opSet(), expected);
+        for (const RecordedRequest &request : m_service.requests())
             QCOMPARE(request.headers.value("authorization"), QByteArray("Bearer tk"));
-        QCOMPARE(compact(bodyOf("reminders")),
+        QCOMPARE(compact(m_service.bodyOf("reminders")),
             QByteArray(R"({"action":"list","filter":{"page":1,"pageSize":100}})"));
-        QCOMPARE(compact(bodyOf("completed")),
+        QCOMPARE(compact(m_service.bodyOf("completed")),
             QByteArray(
                 R"({"action":"list","filter":{"page":1,"pageSize":60,"status":"completed"}})"));
         if (expected == slowSet)
-            QCOMPARE(compact(bodyOf("logs")),
+            QCOMPARE(compact(m_service.bodyOf("logs")),
                 QByteArray(R"({"action":"get_notification_logs","page":1})"));
     }
 
     void refreshAppliesEveryAnswer()
     {
         const auto clock = MockClock::install(beijing("2026-05-07T10:00:00+08:00"));
-        const auto auth = makeAuth();
+        const auto auth = m_service.makeAuth();
         const auto store = makeStore();
         QSignalSpy loading(store.get(), &ReminderStore::loadingChanged);
 
@@ -335,7 +197,7 @@ private Q_SLOTS:
 
     void reschedulesEveryItemWhateverTheKeyword()
     {
-        const auto auth = makeAuth();
+        const auto auth = m_service.makeAuth();
         const auto store = makeStore();
         store->setKeyword(QStringLiteral("nothing matches this"));
         awaitTask(store->load(*auth, false));
@@ -345,7 +207,7 @@ private Q_SLOTS:
 
     void unchangedAnswersDoNotNotify()
     {
-        const auto auth = makeAuth();
+        const auto auth = m_service.makeAuth();
         const auto store = makeStore();
         awaitTask(store->load(*auth, true));
         const QList<QSignalSpy *> spies {
@@ -399,13 +261,13 @@ private Q_SLOTS:
     {
         QFETCH(CannedResponse, failure);
         QFETCH(QString, errorText);
-        const auto auth = makeAuth();
+        const auto auth = m_service.makeAuth();
         const auto store = makeStore();
         awaitTask(store->load(*auth, false));
         m_rescheduled.clear();
-        m_override.insert("reminders", failure);
-        m_data.insert("completed", page({}));
-        m_data.insert("stats", QJsonObject {{"total", 9}});
+        m_service.overrides.insert("reminders", failure);
+        m_service.data.insert("completed", page({}));
+        m_service.data.insert("stats", QJsonObject {{"total", 9}});
 
         awaitTask(store->load(*auth, false));
 
@@ -419,7 +281,7 @@ private Q_SLOTS:
         QCOMPARE(auth->state(), State::loggedIn);
 
         // The next good refresh clears the message.
-        m_override.clear();
+        m_service.overrides.clear();
         awaitTask(store->load(*auth, false));
         QCOMPARE(store->errorText(), std::nullopt);
         QCOMPARE(store->stats()->total, 9);
@@ -427,13 +289,13 @@ private Q_SLOTS:
 
     void sideRequestsFailSilently()
     {
-        const auto auth = makeAuth();
+        const auto auth = m_service.makeAuth();
         const auto store = makeStore();
         awaitTask(store->load(*auth, true));
         for (const char *op :
             {"completed", "stats", "holidays", "me", "membership", "logs", "checkinInfo"})
-            m_override.insert(op, CannedResponse {500, {}});
-        m_data.insert("reminders", page({reminderJson("z", "2026-05-09")}));
+            m_service.overrides.insert(op, CannedResponse {500, {}});
+        m_service.data.insert("reminders", page({reminderJson("z", "2026-05-09")}));
 
         awaitTask(store->load(*auth, true));
 
@@ -451,10 +313,10 @@ private Q_SLOTS:
 
     void membershipWithoutGrowthKeepsIt()
     {
-        const auto auth = makeAuth();
+        const auto auth = m_service.makeAuth();
         const auto store = makeStore();
         awaitTask(store->load(*auth, true));
-        m_data.insert("membership", QJsonObject {{"is_member", false}});
+        m_service.data.insert("membership", QJsonObject {{"is_member", false}});
         awaitTask(store->load(*auth, true));
         QCOMPARE(store->growth(), std::optional(Growth {"Lv2", 30}));
         QVERIFY(!store->isMember());
@@ -470,12 +332,12 @@ private Q_SLOTS:
     void unauthorizedSignsOut()
     {
         QFETCH(CannedResponse, failure);
-        const auto auth = makeAuth();
+        const auto auth = m_service.makeAuth();
         const auto store = makeStore();
         awaitTask(store->load(*auth, true));
         QCOMPARE(auth->state(), State::loggedIn);
         m_rescheduled.clear();
-        m_override.insert("reminders", failure);
+        m_service.overrides.insert("reminders", failure);
 
         awaitTask(store->load(*auth, false));
 
@@ -503,16 +365,16 @@ private Q_SLOTS:
     void refreshRunningAtLogoutWritesNothing()
     {
         QFETCH(QString, slowOp);
-        const auto auth = makeAuth();
+        const auto auth = m_service.makeAuth();
         const auto store = makeStore();
         awaitTask(store->load(*auth, true));
         m_rescheduled.clear();
-        m_data.insert("reminders", page({reminderJson("new", "2026-05-09")}));
-        m_override.insert(slowOp, delayed(envelope(m_data.value(slowOp)), 400));
-        m_server.clearRequests();
+        m_service.data.insert("reminders", page({reminderJson("new", "2026-05-09")}));
+        m_service.overrides.insert(slowOp, delayed(envelope(m_service.data.value(slowOp)), 400));
+        m_service.clearRequests();
 
         QCoro::Task<> running = store->load(*auth, true);
-        QVERIFY(waitUntil([&] { return ops().contains(slowOp); }));
+        QVERIFY(waitUntil([&] { return m_service.ops().contains(slowOp); }));
         auth->logout();
 
         QVERIFY(store->items().isEmpty());
@@ -533,7 +395,7 @@ private Q_SLOTS:
 
     void resetForgetsTheUser()
     {
-        const auto auth = makeAuth();
+        const auto auth = m_service.makeAuth();
         const auto store = makeStore();
         awaitTask(store->load(*auth, true));
         store->setKeyword(QStringLiteral("提醒"));
@@ -555,9 +417,9 @@ private Q_SLOTS:
         QCOMPARE(m_rescheduled, QList<QStringList> {QStringList()});
 
         // The next refresh fetches the side data again at once.
-        m_server.clearRequests();
+        m_service.clearRequests();
         awaitTask(store->load(*auth, false));
-        QCOMPARE(opSet(), slowSet);
+        QCOMPARE(m_service.opSet(), slowSet);
     }
 
     // ---- polling -------------------------------------------------------------------------------
@@ -572,7 +434,7 @@ private Q_SLOTS:
     void pollingInterval()
     {
         QFETCH(bool, active);
-        const auto auth = makeAuth();
+        const auto auth = m_service.makeAuth();
         // Only the interval of the current state is short enough to be seen.
         const auto store = active ? makeStore(300ms, 1h) : makeStore(1h, 300ms);
         store->setActive(active); // before auto-sync: no activation refresh
@@ -581,34 +443,34 @@ private Q_SLOTS:
         store->startAutoSync(*auth);
 
         QTest::qWait(100);
-        QVERIFY2(ops().isEmpty(), "the loop sleeps before its first refresh");
+        QVERIFY2(m_service.ops().isEmpty(), "the loop sleeps before its first refresh");
         QVERIFY(waitUntil([&] { return !m_rescheduled.isEmpty(); }, 5'000));
-        QCOMPARE(opSet(), slowSet); // the first refresh of the store
+        QCOMPARE(m_service.opSet(), slowSet); // the first refresh of the store
         QVERIFY(waitUntil([&] { return m_rescheduled.size() == 2; }, 5'000));
-        QCOMPARE(ops().size(), slowSet.size() + quickSet.size());
+        QCOMPARE(m_service.ops().size(), slowSet.size() + quickSet.size());
     }
 
     void activationRefreshesFully()
     {
-        const auto auth = makeAuth();
+        const auto auth = m_service.makeAuth();
         const auto store = makeStore();
         store->setActive(true);
         store->setActive(false);
         store->startAutoSync(*auth);
         awaitTask(store->load(*auth, false));
-        m_server.clearRequests();
+        m_service.clearRequests();
         m_rescheduled.clear();
 
         store->setActive(true);
         QVERIFY(waitUntil([&] { return m_rescheduled.size() == 1; }));
-        QCOMPARE(opSet(), slowSet);
+        QCOMPARE(m_service.opSet(), slowSet);
 
         // Staying active, or another program becoming active, refreshes nothing.
         store->setActive(true);
         store->setActive(false);
         awaitTask(store->load(*auth, false));
         QCOMPARE(m_rescheduled.size(), 2);
-        QCOMPARE(ops().size(), slowSet.size() + quickSet.size());
+        QCOMPARE(m_service.ops().size(), slowSet.size() + quickSet.size());
     }
 
     // ---- changes -------------------------------------------------------------------------------
@@ -628,24 +490,24 @@ private Q_SLOTS:
     {
         QFETCH(bool, deleting);
         QFETCH(bool, fails);
-        const auto auth = makeAuth();
+        const auto auth = m_service.makeAuth();
         const auto store = makeStore();
         awaitTask(store->load(*auth, true));
         const Reminder a = store->items().first();
         const QString op = deleting ? QStringLiteral("delete") : QStringLiteral("setStatus");
-        m_override.insert(
+        m_service.overrides.insert(
             op, delayed(fails ? R"({"code":500,"msg":"服务器开小差了"})" : R"({"code":0})", 300));
         if (!fails)
-            m_data.insert("reminders", page({reminderJson("b", "2026-05-08", "weekly")}));
-        m_server.clearRequests();
+            m_service.data.insert("reminders", page({reminderJson("b", "2026-05-08", "weekly")}));
+        m_service.clearRequests();
 
         QCoro::Task<> running = deleting ? store->remove(a, *auth) : store->complete(a, *auth);
-        QVERIFY(waitUntil([&] { return ops().contains(op); }));
+        QVERIFY(waitUntil([&] { return m_service.ops().contains(op); }));
         QCOMPARE(idsOf(store->items()), QStringList {"b"});
         QCOMPARE(idsOf(store->pendingCache()), QStringList {"b"});
         awaitTask(std::move(running));
 
-        QCOMPARE(compact(bodyOf(op)),
+        QCOMPARE(compact(m_service.bodyOf(op)),
             deleting ? QByteArray(R"({"action":"delete","id":"a"})")
                      : QByteArray(R"({"action":"update","data":{"status":"completed"},"id":"a"})"));
         if (fails) {
@@ -656,23 +518,23 @@ private Q_SLOTS:
             QCOMPARE(store->errorText(), std::nullopt);
         }
         // A deletion that worked waits for the next refresh; everything else reloads.
-        QCOMPARE(ops().contains("reminders"), fails || !deleting);
+        QCOMPARE(m_service.ops().contains("reminders"), fails || !deleting);
     }
 
     void completeUnauthorizedSignsOut()
     {
-        const auto auth = makeAuth();
+        const auto auth = m_service.makeAuth();
         const auto store = makeStore();
         awaitTask(store->load(*auth, true));
-        m_override.insert("setStatus", CannedResponse {401, {}});
-        m_server.clearRequests();
+        m_service.overrides.insert("setStatus", CannedResponse {401, {}});
+        m_service.clearRequests();
 
         awaitTask(store->complete(store->items().first(), *auth));
 
         QCOMPARE(auth->state(), State::loggedOut);
         QCOMPARE(store->errorText(), std::nullopt);
         QVERIFY(store->items().isEmpty());
-        QCOMPARE(ops(), QStringList {"setStatus"});
+        QCOMPARE(m_service.ops(), QStringList {"setStatus"});
     }
 
     void checkInOncePerDay_data()
@@ -685,21 +547,22 @@ private Q_SLOTS:
     void checkInOncePerDay()
     {
         QFETCH(bool, knownBefore);
-        const auto auth = makeAuth();
+        const auto auth = m_service.makeAuth();
         const auto store = makeStore();
         if (knownBefore)
             awaitTask(store->load(*auth, true));
-        m_onRequest = [this](const QString &op) {
+        m_service.onRequest = [this](const QString &op) {
             if (op == u"checkin")
-                m_data.insert("checkinInfo", QJsonObject {{"points", 15}, {"checked_today", true}});
+                m_service.data.insert(
+                    "checkinInfo", QJsonObject {{"points", 15}, {"checked_today", true}});
         };
-        m_server.clearRequests();
+        m_service.clearRequests();
 
         awaitTask(store->signIn(*auth));
         awaitTask(store->signIn(*auth));
 
-        QCOMPARE(ops(), (QStringList {"checkin", "checkinInfo"}));
-        QCOMPARE(compact(bodyOf("checkin")), QByteArray(R"({"action":"checkin"})"));
+        QCOMPARE(m_service.ops(), (QStringList {"checkin", "checkinInfo"}));
+        QCOMPARE(compact(m_service.bodyOf("checkin")), QByteArray(R"({"action":"checkin"})"));
         QVERIFY(store->checkin()->checkedToday);
         QCOMPARE(store->checkin()->points, 15);
     }
@@ -717,15 +580,15 @@ private Q_SLOTS:
     {
         QFETCH(CannedResponse, failure);
         QFETCH(bool, signsOut);
-        const auto auth = makeAuth();
+        const auto auth = m_service.makeAuth();
         const auto store = makeStore();
         awaitTask(store->load(*auth, true));
-        m_override.insert("checkin", failure);
-        m_server.clearRequests();
+        m_service.overrides.insert("checkin", failure);
+        m_service.clearRequests();
 
         awaitTask(store->signIn(*auth));
 
-        QCOMPARE(ops(), QStringList {"checkin"});
+        QCOMPARE(m_service.ops(), QStringList {"checkin"});
         QCOMPARE(auth->state(), signsOut ? State::loggedOut : State::loggedIn);
         QCOMPARE(
             store->errorText(), signsOut ? std::nullopt : std::optional<QString>("今天已签到"));
@@ -763,7 +626,7 @@ private Q_SLOTS:
     {
         QFETCH(ReminderChanges, changes);
         QFETCH(QByteArray, data);
-        const auto auth = makeAuth();
+        const auto auth = m_service.makeAuth();
         const auto store = makeStore();
         Reminder reminder;
         reminder.id = QStringLiteral("r1");
@@ -772,15 +635,15 @@ private Q_SLOTS:
 
         QCOMPARE(message, std::nullopt);
         if (data.isEmpty()) {
-            QVERIFY(ops().isEmpty());
+            QVERIFY(m_service.ops().isEmpty());
             return;
         }
-        const QJsonObject body = bodyOf("update");
+        const QJsonObject body = m_service.bodyOf("update");
         QCOMPARE(body.value("action").toString(), QStringLiteral("update"));
         QCOMPARE(body.value("id").toString(), QStringLiteral("r1"));
         QCOMPARE(compact(body.value("data")), data);
-        QCOMPARE(ops().first(), QStringLiteral("update"));
-        QVERIFY(ops().contains("reminders")); // reloaded
+        QCOMPARE(m_service.ops().first(), QStringLiteral("update"));
+        QVERIFY(m_service.ops().contains("reminders")); // reloaded
     }
 
     void editAndAddAnswers_data()
@@ -812,9 +675,9 @@ private Q_SLOTS:
         QFETCH(CannedResponse, response);
         QFETCH(QString, message);
         QFETCH(bool, sanitized);
-        const auto auth = makeAuth();
+        const auto auth = m_service.makeAuth();
         const auto store = makeStore();
-        m_override.insert(adding ? "create" : "update", response);
+        m_service.overrides.insert(adding ? "create" : "update", response);
         Reminder reminder;
         reminder.id = QStringLiteral("r1");
 
@@ -825,7 +688,8 @@ private Q_SLOTS:
         QCOMPARE(result.value_or(QString()), message);
         QCOMPARE(store->titleSanitizedNotice(), sanitized);
         QCOMPARE(auth->state(), message == u"登录已失效" ? State::loggedOut : State::loggedIn);
-        QCOMPARE(ops().contains("reminders"), message.isEmpty()); // reloaded after success
+        // Reloaded after success.
+        QCOMPARE(m_service.ops().contains("reminders"), message.isEmpty());
     }
 
     void addBody_data()
@@ -851,7 +715,7 @@ private Q_SLOTS:
         QFETCH(QString, title);
         QFETCH(QString, message);
         QFETCH(QByteArray, data);
-        const auto auth = makeAuth();
+        const auto auth = m_service.makeAuth();
         const auto store = makeStore();
         const ReminderDraft draft {.title = title,
             .type = ReminderType::countdown,
@@ -864,31 +728,31 @@ private Q_SLOTS:
 
         QCOMPARE(result.value_or(QString()), message);
         if (data.isEmpty()) {
-            QVERIFY(ops().isEmpty());
+            QVERIFY(m_service.ops().isEmpty());
             return;
         }
-        QCOMPARE(bodyOf("create").value("action").toString(), QStringLiteral("create"));
-        QCOMPARE(compact(bodyOf("create").value("data")), data);
+        QCOMPARE(m_service.bodyOf("create").value("action").toString(), QStringLiteral("create"));
+        QCOMPARE(compact(m_service.bodyOf("create").value("data")), data);
     }
 
     void quickAddIsATodoForTodayInBeijing()
     {
         // Already 05-07 in Beijing, still 05-06 in New York.
         const auto clock = MockClock::install(beijing("2026-05-07T00:30:00+08:00"));
-        const auto auth = makeAuth();
+        const auto auth = m_service.makeAuth();
         const auto store = makeStore();
 
         awaitTask(store->quickAdd(QStringLiteral(" 倒垃圾 "), *auth));
 
-        QCOMPARE(compact(bodyOf("create").value("data")),
+        QCOMPARE(compact(m_service.bodyOf("create").value("data")),
             QByteArray(R"({"advance":{"days":0,"time":"09:00"},"config":{"date":"2026-05-07"},)"
                        R"("notification":["wechat"],"title":"倒垃圾","type":"todo"})"));
-        QVERIFY(ops().contains("reminders"));
+        QVERIFY(m_service.ops().contains("reminders"));
     }
 
     void changesWithoutToken()
     {
-        const auto auth = makeAuth(false);
+        const auto auth = m_service.makeAuth(false);
         const auto store = makeStore();
         Reminder reminder;
         reminder.id = QStringLiteral("r1");
@@ -901,7 +765,7 @@ private Q_SLOTS:
         awaitTask(store->remove(reminder, *auth));
         awaitTask(store->signIn(*auth));
         awaitTask(store->openMiniProgram(QStringLiteral("pages/index"), *auth));
-        QVERIFY(ops().isEmpty());
+        QVERIFY(m_service.ops().isEmpty());
         QCOMPARE(store->errorText(), std::nullopt);
     }
 
@@ -932,14 +796,14 @@ private Q_SLOTS:
         QFETCH(QString, opened);
         QFETCH(QString, log);
         QFETCH(bool, signsOut);
-        const auto auth = makeAuth();
+        const auto auth = m_service.makeAuth();
         const auto store = makeStore();
-        m_override.insert("mpScheme", response);
+        m_service.overrides.insert("mpScheme", response);
         const LogCapture capture;
 
         awaitTask(store->openMiniProgram(QStringLiteral("pages/vip/index"), *auth));
 
-        QCOMPARE(compact(bodyOf("mpScheme")),
+        QCOMPARE(compact(m_service.bodyOf("mpScheme")),
             QByteArray(R"({"action":"mp_scheme","page":"pages/vip/index","query":""})"));
         QCOMPARE(m_opened, opened.isEmpty() ? QList<QUrl> {} : QList {QUrl(opened)});
         QCOMPARE(capture.lines("tokala.mp"), log.isEmpty() ? QStringList {} : QStringList {log});
@@ -948,10 +812,10 @@ private Q_SLOTS:
 
     void channelBlockReadsTheRefreshedProfile()
     {
-        const auto auth = makeAuth();
+        const auto auth = m_service.makeAuth();
         const auto store = makeStore();
         QCOMPARE(store->channelBlock(QStringLiteral("sms")), std::nullopt); // no profile yet
-        m_data.insert("membership", QJsonObject {{"is_member", false}});
+        m_service.data.insert("membership", QJsonObject {{"is_member", false}});
         awaitTask(store->load(*auth, true));
         QCOMPARE(store->channelBlock(QStringLiteral("wechat")), std::nullopt);
         QCOMPARE(store->channelBlock(QStringLiteral("email")), std::nullopt);
@@ -965,17 +829,17 @@ private Q_SLOTS:
     {
         // 01:30 on 05-07 in Beijing is still 05-06 in New York.
         const auto clock = MockClock::install(beijing("2026-05-07T01:30:00+08:00"));
-        const auto auth = makeAuth();
+        const auto auth = m_service.makeAuth();
         const auto store = makeStore();
-        m_data.insert("reminders",
+        m_service.data.insert("reminders",
             page({reminderJson("later", "2026-05-11"), reminderJson("soon", "2026-05-10", "health"),
                 reminderJson("today", "2026-05-07", "weekly"), reminderJson("none", ""),
                 reminderJson("yesterday", "2026-05-06"), reminderJson("today2", "2026-05-07")}));
         QJsonArray holidays;
         for (const char *date : {"2026-05-11", "2026-05-10", "2026-05-07", "2026-05-06"})
             holidays.append(QJsonObject {{"date", date}, {"name", date}, {"type", "rest"}});
-        m_data.insert("holidays", QJsonObject {{"list", holidays}});
-        m_data.insert("completed",
+        m_service.data.insert("holidays", QJsonObject {{"list", holidays}});
+        m_service.data.insert("completed",
             page({reminderJson("c1", "", "todo", "Pay Rent"),
                 reminderJson("c2", "", "todo", "买菜")}));
 

@@ -1,9 +1,8 @@
-#include "PanelService.h"
+#include "FakeReminderService.h"
 
 #include "AwaitTask.h"
 
 #include "account/AuthStore.h"
-#include "store/ReminderStore.h"
 
 #include <QJsonDocument>
 
@@ -12,8 +11,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// The client call a request comes from.
-QString operationOf(const QString &path, const QJsonObject &body)
+// The client call a request to `path` (below the API base) comes from.
+QString operationAt(const QString &path, const QJsonObject &body)
 {
     const QString action = body.value(QLatin1StringView("action")).toString();
     if (path == u"reminder-crud") {
@@ -35,12 +34,14 @@ QString operationOf(const QString &path, const QJsonObject &body)
         return action.isEmpty() ? QStringLiteral("me") : QStringLiteral("logs");
     if (path == u"checkin")
         return action == u"info" ? QStringLiteral("checkinInfo") : QStringLiteral("checkin");
+    if (path == u"desktop")
+        return QStringLiteral("mpScheme");
     return path; // membership, desktop/session …
 }
 
 } // namespace
 
-const QStringList PanelService::fullRefresh {
+const QStringList FakeReminderService::fullRefresh {
     "checkinInfo", "completed", "holidays", "logs", "me", "membership", "reminders", "stats"};
 
 QJsonObject reminderJson(
@@ -70,32 +71,43 @@ CannedResponse delayed(QByteArray body, int delayMs)
     return response;
 }
 
-bool PanelService::start()
+bool FakeReminderService::start()
 {
     m_server.setHandler([this](const RecordedRequest &request) { return answer(request); });
     return m_server.start();
 }
 
-void PanelService::reset()
+void FakeReminderService::reset()
 {
     ++m_generation;
     data.clear();
     overrides.clear();
+    onRequest = nullptr;
     data.insert(QStringLiteral("reminders"), page({}));
     data.insert(QStringLiteral("completed"), page({}));
 }
 
-QString PanelService::prefix() const
+QString FakeReminderService::prefix() const
 {
-    return QStringLiteral("/panel%1/mp/api").arg(m_generation);
+    return QStringLiteral("/gen%1/mp/api").arg(m_generation);
 }
 
-CannedResponse PanelService::answer(const RecordedRequest &request) const
+std::optional<QString> FakeReminderService::operationOf(const RecordedRequest &request) const
 {
     if (!request.path.startsWith(prefix()))
-        return {503, {}};
-    const QString op = operationOf(
+        return std::nullopt;
+    return operationAt(
         request.path.mid(prefix().size() + 1), QJsonDocument::fromJson(request.body).object());
+}
+
+CannedResponse FakeReminderService::answer(const RecordedRequest &request) const
+{
+    const std::optional<QString> found = operationOf(request);
+    if (!found)
+        return {503, {}};
+    const QString &op = *found;
+    if (onRequest)
+        onRequest(op);
     if (overrides.contains(op))
         return overrides.value(op);
     if (op == u"setStatus" || op == u"delete" || op == u"checkin")
@@ -103,46 +115,52 @@ CannedResponse PanelService::answer(const RecordedRequest &request) const
     return {200, envelope(data.value(op, QJsonObject()))};
 }
 
-QStringList PanelService::ops() const
+QList<RecordedRequest> FakeReminderService::requests() const
+{
+    QList<RecordedRequest> ours;
+    for (const RecordedRequest &request : m_server.requests()) {
+        if (request.path.startsWith(prefix()))
+            ours.append(request);
+    }
+    return ours;
+}
+
+QStringList FakeReminderService::ops() const
 {
     QStringList names;
     for (const RecordedRequest &request : m_server.requests()) {
-        if (request.path.startsWith(prefix()))
-            names.append(operationOf(request.path.mid(prefix().size() + 1),
-                QJsonDocument::fromJson(request.body).object()));
+        if (const std::optional<QString> op = operationOf(request))
+            names.append(*op);
     }
     return names;
 }
 
-QStringList PanelService::opSet() const
+QStringList FakeReminderService::opSet() const
 {
     QStringList names = ops();
     names.sort();
     return names;
 }
 
-QJsonObject PanelService::bodyOf(const QString &op) const
+QJsonObject FakeReminderService::bodyOf(const QString &op) const
 {
     const QList<RecordedRequest> &requests = m_server.requests();
     for (auto it = requests.crbegin(); it != requests.crend(); ++it) {
-        const QJsonObject body = QJsonDocument::fromJson(it->body).object();
-        if (it->path.startsWith(prefix())
-            && operationOf(it->path.mid(prefix().size() + 1), body) == op)
-            return body;
+        if (operationOf(*it) == op)
+            return QJsonDocument::fromJson(it->body).object();
     }
     return {};
 }
 
-std::unique_ptr<AuthStore> PanelService::makeAuth(bool signedIn, bool bootstrap)
+std::unique_ptr<AuthStore> FakeReminderService::makeAuth(bool signedIn, bool bootstrap)
 {
+    // A keyring service of its own starts without a token.
     AuthStore::Options options;
-    options.keychain = Keychain(QStringLiteral("com.tokala.paneltest%1").arg(m_generation), 10s);
+    options.keychain = Keychain(QStringLiteral("com.tokala.test%1").arg(++m_keyrings), 10s);
     options.bases = [base = m_server.url(prefix())] { return ServiceBases {base, std::nullopt}; };
     auto auth = std::make_unique<AuthStore>(std::move(options));
     if (signedIn)
         awaitTask(auth->keychain().set(QStringLiteral("tk"), QStringLiteral("auth_token")));
-    else
-        awaitTask(auth->keychain().remove(QStringLiteral("auth_token")));
     if (bootstrap) {
         auth->bootstrap();
         if (!waitUntil([&] { return auth->state() != AuthStore::LoginState::checking; }))
@@ -151,14 +169,19 @@ std::unique_ptr<AuthStore> PanelService::makeAuth(bool signedIn, bool bootstrap)
     return auth;
 }
 
-std::unique_ptr<ReminderStore> PanelService::makeStore()
+ReminderStore::Options FakeReminderService::storeOptions() const
 {
     ReminderStore::Options options;
     options.bases = [base = m_server.url(prefix())] { return ServiceBases {base, std::nullopt}; };
     options.activeInterval = 1h;
     options.inactiveInterval = 1h;
     options.openUrl = [](const QUrl &) {};
-    return std::make_unique<ReminderStore>(std::move(options));
+    return options;
+}
+
+std::unique_ptr<ReminderStore> FakeReminderService::makeStore() const
+{
+    return std::make_unique<ReminderStore>(storeOptions());
 }
 
 } // namespace tokala::test

@@ -1,0 +1,78 @@
+#pragma once
+
+#include "LoopbackHttpServer.h"
+
+#include "store/ReminderStore.h"
+
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace tokala::test {
+
+// A reminder as the service sends it, due on `due` (none when empty).
+[[nodiscard]] QJsonObject reminderJson(const QString &id, const QString &due = {},
+    const QString &type = QStringLiteral("todo"), const QString &title = {});
+[[nodiscard]] QJsonObject page(const QJsonArray &list);
+[[nodiscard]] QByteArray envelope(const QJsonValue &data);
+// An answer `delayMs` late.
+[[nodiscard]] CannedResponse delayed(QByteArray body, int delayMs);
+
+// The reminder service on 127.0.0.1 as the stores see it. Requests are known by the client call
+// they come from ("reminders", "completed", "setStatus", "me", "logs", "checkinInfo", "mpScheme"
+// …). Each operation answers with the data set for it (an empty object by default); `overrides`
+// replace whole answers. Every test starts a fresh generation with reset(): its own URL prefix,
+// so that late requests of an earlier test count for nothing.
+class FakeReminderService final
+{
+public:
+    FakeReminderService() = default;
+    Q_DISABLE_COPY_MOVE(FakeReminderService)
+
+    [[nodiscard]] bool start();
+    // A new generation: empty reminder lists, no overrides, no hook.
+    void reset();
+
+    QHash<QString, QJsonValue> data; // operation → the data of its answer
+    QHash<QString, CannedResponse> overrides; // operation → a different answer
+    // Called with the operation of each request of this generation, before it is answered.
+    std::function<void(const QString &op)> onRequest;
+
+    // This generation's requests and their operations, in the order they arrived; sorted.
+    [[nodiscard]] QList<RecordedRequest> requests() const;
+    [[nodiscard]] QStringList ops() const;
+    [[nodiscard]] QStringList opSet() const;
+    [[nodiscard]] qsizetype count(const QString &op) const { return ops().count(op); }
+    // The body of the last request of `op`.
+    [[nodiscard]] QJsonObject bodyOf(const QString &op) const;
+    void clearRequests() { m_server.clearRequests(); }
+
+    // A login store with a keyring service of its own: holding a token (signed in once
+    // bootstrapped) or not; bootstrapped or still checking.
+    [[nodiscard]] std::unique_ptr<AuthStore> makeAuth(bool signedIn = true, bool bootstrap = true);
+    // What a store against this generation is made with: polling every hour, links opened
+    // nowhere. Adjust it for a store of your own, or take makeStore().
+    [[nodiscard]] ReminderStore::Options storeOptions() const;
+    [[nodiscard]] std::unique_ptr<ReminderStore> makeStore() const;
+
+    // The operations a full refresh sends, sorted.
+    static const QStringList fullRefresh;
+
+private:
+    [[nodiscard]] QString prefix() const;
+    // The operation of `request`; none when it belongs to another generation.
+    [[nodiscard]] std::optional<QString> operationOf(const RecordedRequest &request) const;
+    [[nodiscard]] CannedResponse answer(const RecordedRequest &request) const;
+
+    LoopbackHttpServer m_server;
+    int m_generation = 0;
+    int m_keyrings = 0;
+};
+
+} // namespace tokala::test
