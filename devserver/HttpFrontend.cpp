@@ -143,7 +143,7 @@ void HttpFrontend::receive(const QHttpServerRequest &request, QHttpServerRespond
 {
     Incoming in {methodName(request.method()), request.url().path(), request.query(),
         request.body(), headerValue(request, "Authorization"), headerValue(request, "Content-Type"),
-        headerValue(request, "Host"), request.remoteAddress()};
+        headerValue(request, "Host"), headerValue(request, "Origin"), request.remoteAddress()};
     QPointer<QTcpSocket> socket = responder.socket();
     if (!in.peer.isLoopback()) {
         write(socket, Reply::httpError(403, QStringLiteral("只接受本机访问")), in);
@@ -212,6 +212,14 @@ bool HttpFrontend::localHost(const QByteArray &host)
     return name == "127.0.0.1" || name == "localhost" || name == "[::1]";
 }
 
+bool HttpFrontend::sameOrigin(const QByteArray &origin, const QByteArray &host)
+{
+    if (origin.isEmpty())
+        return true; // not sent by a web page (scripts, curl)
+    const qsizetype scheme = origin.indexOf("://");
+    return scheme > 0 && origin.mid(scheme + 3).compare(host.trimmed(), Qt::CaseInsensitive) == 0;
+}
+
 Reply HttpFrontend::phone(const Incoming &in)
 {
     if (!localHost(in.host))
@@ -219,6 +227,10 @@ Reply HttpFrontend::phone(const Incoming &in)
     if (in.path == QLatin1String("/phone") && in.method == "GET")
         return m_phone.show(in.query);
     if (in.path.startsWith(QLatin1String("/phone/")) && in.method == "POST") {
+        // Any web site may post a form to 127.0.0.1, and its Host then names this machine;
+        // only this page's own forms may answer logins or remove desktops.
+        if (!sameOrigin(in.origin, in.host))
+            return Reply::httpError(403, QStringLiteral("只接受本页面的表单"));
         if (in.body.size() > m_settings.maxBodyBytes)
             return Reply::httpError(413, QStringLiteral("请求太大了"));
         return m_phone.act(in.path.mid(7), in.body);

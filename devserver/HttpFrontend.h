@@ -57,6 +57,7 @@ private:
         QByteArray authorization;
         QByteArray contentType;
         QByteArray host;
+        QByteArray origin;
         QHostAddress peer;
     };
 
@@ -67,6 +68,7 @@ private:
     [[nodiscard]] Reply phone(const Incoming &in);
     [[nodiscard]] Reply admin(const Incoming &in);
     [[nodiscard]] static bool localHost(const QByteArray &host);
+    [[nodiscard]] static bool sameOrigin(const QByteArray &origin, const QByteArray &host);
     static void write(QTcpSocket *socket, const Reply &reply, const Incoming &in);
 
     Api &m_api;

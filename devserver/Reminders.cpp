@@ -298,6 +298,10 @@ Outcome<QJsonObject> Reminders::applyPatch(
         next.doneThrough.reset(); // a new schedule starts afresh
     }
     if (patch.status == QLatin1String("active")) {
+        if (reminder.status != QLatin1String("active")) {
+            if (std::optional<Failure> full = checkQuota(reminder.userId, 1))
+                return *full;
+        }
         next.status = QStringLiteral("active");
     } else if (patch.status == QLatin1String("completed")) {
         if (!kinds::isRecurring(reminder.type)) {

@@ -102,6 +102,8 @@ private Q_SLOTS:
     void qrcodeIsThePhonePage();
     void phonePageApprovesAndRejects();
     void phonePageEscapesWhatClientsSend();
+    void phonePageTakesOnlyItsOwnForms_data();
+    void phonePageTakesOnlyItsOwnForms();
     void pollWithWrongTypes();
     void miniProgramCodeIsAPng();
 };
@@ -297,6 +299,41 @@ void TestDevServerLogin::phonePageEscapesWhatClientsSend()
     const HttpAnswer rebound
         = harness.request("GET", QStringLiteral("/phone"), {}, {{"Host", "evil.example:80"}});
     QCOMPARE(rebound.status, 403);
+}
+
+void TestDevServerLogin::phonePageTakesOnlyItsOwnForms_data()
+{
+    QTest::addColumn<QString>("origin"); // "ORIGIN": the server's own origin
+    QTest::addColumn<QString>("status");
+
+    QTest::newRow("no Origin (a script)") << QString() << "ok";
+    QTest::newRow("the page itself") << "ORIGIN"
+                                     << "ok";
+    QTest::newRow("another site") << "https://attacker.example"
+                                  << "pending";
+    QTest::newRow("another port here") << "http://127.0.0.1:1"
+                                       << "pending";
+    QTest::newRow("sandboxed page") << "null"
+                                    << "pending";
+}
+
+void TestDevServerLogin::phonePageTakesOnlyItsOwnForms()
+{
+    QFETCH(QString, origin);
+    QFETCH(QString, status);
+
+    DevServerHarness harness;
+    QVERIFY(harness.start());
+    const OpenSession session = open(harness);
+    QList<QPair<QByteArray, QByteArray>> headers {
+        {"Content-Type", "application/x-www-form-urlencoded"}};
+    if (!origin.isEmpty())
+        headers.append(
+            {"Origin", (origin == QLatin1String("ORIGIN") ? harness.origin() : origin).toLatin1()});
+    const HttpAnswer answer = harness.request("POST", QStringLiteral("/phone/approve"),
+        "ticket=" + QUrl::toPercentEncoding(session.ticket) + "&account=demo", headers);
+    QCOMPARE(answer.status, status == QLatin1String("ok") ? 303 : 403);
+    QCOMPARE(poll(harness, session.ticket, session.secret).value("status").toString(), status);
 }
 
 void TestDevServerLogin::pollWithWrongTypes()

@@ -520,6 +520,10 @@ void TestDevServerReminders::quotaLimitsActiveReminders()
     QCOMPARE(update(*m_harness, carol, first, {{"status", "completed"}}).code(), 0);
     QVERIFY(
         !create(*m_harness, carol, reminder("todo", object(R"({"date":"2026-05-09"})"))).isEmpty());
+    // Nor can one be reopened past the quota.
+    QCOMPARE(update(*m_harness, carol, first, {{"status", "active"}}).code(), 403);
+    QCOMPARE(
+        listed(*m_harness, carol, first).value("status").toString(), QStringLiteral("completed"));
 }
 
 QTEST_GUILESS_MAIN(TestDevServerReminders)
