@@ -4,6 +4,8 @@
 #include "util/Clock.h"
 #include "util/Logging.h"
 
+#include <QBuffer>
+#include <QImageReader>
 #include <QPointer>
 
 #include <algorithm>
@@ -15,18 +17,29 @@ namespace {
 const QString sessionExpiredText = QStringLiteral("二维码已过期，请点刷新");
 const QString unauthorizedNotice = QStringLiteral("登录已失效——可能是这台电脑被移除了，请重新扫码");
 
+// A login QR code takes a few kilobytes and a few hundred pixels a side; the service's answer is
+// not trusted with more.
+constexpr qsizetype qrDataUrlLimit = 1024 * 1024;
+constexpr int qrImageMegabytes = 16;
+
 } // namespace
 
 QImage decodeDataUrlImage(const QString &dataUrl)
 {
     const qsizetype comma = dataUrl.indexOf(u',');
-    if (!dataUrl.startsWith(QLatin1StringView("data:")) || comma < 0)
+    if (dataUrl.size() > qrDataUrlLimit || !dataUrl.startsWith(QLatin1StringView("data:"))
+        || comma < 0)
         return {};
-    const auto decoded = QByteArray::fromBase64Encoding(
+    auto decoded = QByteArray::fromBase64Encoding(
         dataUrl.sliced(comma + 1).toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded)
         return {};
-    return QImage::fromData(*decoded);
+    QBuffer bytes(&decoded.decoded);
+    if (!bytes.open(QIODevice::ReadOnly))
+        return {};
+    QImageReader reader(&bytes);
+    reader.setAllocationLimit(qrImageMegabytes);
+    return reader.read();
 }
 
 AuthStore::AuthStore(QObject *parent)

@@ -200,8 +200,13 @@ void NotificationCenter::load()
     QFile file(m_setup.stateFile);
     if (!file.exists())
         return;
+    // Whatever sits there is read only when it is a plain file of a sane size: a pipe or a
+    // device would block or never end.
+    const QFileInfo info(file);
+    const bool readable
+        = info.isFile() && info.size() <= stateSizeLimit && file.open(QIODevice::ReadOnly);
     const QJsonDocument document
-        = file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll()) : QJsonDocument();
+        = readable ? QJsonDocument::fromJson(file.read(stateSizeLimit)) : QJsonDocument();
     const QJsonValue requests = document.object().value(Keys::requests);
     if (!requests.isArray()) {
         qCWarning(lcNotify).noquote()
@@ -209,6 +214,8 @@ void NotificationCenter::load()
         return;
     }
     for (const QJsonValue &entry : requests.toArray()) {
+        if (m_pending.size() == restoredLimit)
+            break;
         if (std::optional<NotificationRequest> request = fromJson(entry))
             m_pending.append(std::move(*request));
     }

@@ -98,6 +98,11 @@ public:
 
     // The application name every notification carries.
     static constexpr QStringView appName = u"嘟卡提醒";
+    // At most this many saved requests are restored, so that a damaged or foreign file cannot
+    // flood the desktop; the program itself queues at most 60 reminders and a test or two.
+    static constexpr qsizetype restoredLimit = 64;
+    // A saved queue larger than this is not read at all.
+    static constexpr qint64 stateSizeLimit = 4 * 1024 * 1024;
 
     // Loads the saved queue. Requests whose instant passed while the program was not running
     // are shown at once when less than `lateLimit` late and dropped otherwise.

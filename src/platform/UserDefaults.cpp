@@ -56,17 +56,22 @@ private:
     }
 };
 
+// Far more than a few settings ever take; the file is read again on every access.
+constexpr qint64 settingsSizeLimit = 1024 * 1024;
+
 StoredSettings readSettings(const QString &filePath)
 {
     QFile file(filePath);
     if (!file.exists())
         return {};
-    if (!file.open(QIODevice::ReadOnly)) {
+    // A pipe or a device in its place would block or never end.
+    const QFileInfo info(file);
+    if (!info.isFile() || info.size() > settingsSizeLimit || !file.open(QIODevice::ReadOnly)) {
         DamageReports::reportOnce(filePath);
         return {QJsonObject(), true};
     }
     QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
+    const QJsonDocument document = QJsonDocument::fromJson(file.read(settingsSizeLimit), &error);
     if (error.error != QJsonParseError::NoError || !document.isObject()) {
         DamageReports::reportOnce(filePath);
         return {QJsonObject(), true};

@@ -8,6 +8,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QRegularExpression>
 #include <QTimer>
 #include <QUrl>
 
@@ -29,6 +30,10 @@ QNetworkRequest buildRequest(
     request.setAttribute(
         QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+    // Qt repeats every header, the bearer token too, to wherever a redirect points: only the
+    // service's own origin may be followed.
+    request.setAttribute(
+        QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
     if (token)
         request.setRawHeader(QByteArrayLiteral("Authorization"), "Bearer " + token->toUtf8());
@@ -52,6 +57,18 @@ APIResult<RawResponse> responseOf(QNetworkReply &reply)
     if (error != QNetworkReply::NoError && (isTransportFailure(error) || !status.isValid()))
         return unexpected(APIError::network(networkErrorText(error)));
     return RawResponse {reply.readAll(), status.isValid() ? status.toInt() : 0};
+}
+
+// The excerpt of an undecodable answer as it may be logged: the login answers carry the token and
+// the poll secret, so the value of any key naming a token or a secret is blanked, even when the
+// excerpt cuts it off.
+QString loggableExcerpt(const QByteArray &head)
+{
+    static const QRegularExpression secretValue(
+        QStringLiteral(R"(("[^"\\]*(?:token|secret)[^"\\]*"\s*:\s*))"
+                       R"((?:"(?:[^"\\]|\\.)*(?:"|\\?\z)|[^\s,}\]]+))"),
+        QRegularExpression::CaseInsensitiveOption);
+    return QString::fromUtf8(head).replace(secretValue, QStringLiteral(R"(\1"***")"));
 }
 
 APIResult<void> interpretVoid(const RawResponse &response, std::optional<APIError> statusFailure)
@@ -158,7 +175,7 @@ APIError APIClient::decodingFailure(
     constexpr qsizetype shownBytes = 200;
     qCInfo(lcApi).noquote() << QStringLiteral("[API] 解析失败 ") + path + QStringLiteral("：")
             + error.description() + QStringLiteral("  原文前 200 字节：")
-            + QString::fromUtf8(body.left(shownBytes));
+            + loggableExcerpt(body.left(shownBytes));
     return APIError::decoding(unexpectedContent);
 }
 

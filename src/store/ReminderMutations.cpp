@@ -192,8 +192,11 @@ QCoro::Task<> ReminderStore::openMiniProgramFor(
             failureMessage(link.error(), auth);
         co_return;
     }
+    // The link comes from the network and goes to the desktop's URL handler, which would as
+    // readily open a local file or start another program; only WeChat and web links go through.
     const QUrl url(*link, QUrl::StrictMode);
-    if (url.isValid() && !url.scheme().isEmpty())
+    const QString scheme = url.scheme().toLower();
+    if (url.isValid() && (scheme == u"weixin" || scheme == u"https"))
         session->m_options.openUrl(url);
 }
 

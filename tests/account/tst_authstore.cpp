@@ -8,6 +8,7 @@
 #include "account/AuthStore.h"
 
 #include <QBuffer>
+#include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -31,6 +32,25 @@ QString dataUrl(const char *format, const QByteArray &mediaType)
     image.save(&buffer, format);
     return QStringLiteral("data:") + QString::fromLatin1(mediaType) + QStringLiteral(";base64,")
         + QString::fromLatin1(bytes.toBase64());
+}
+
+// A PNG of the given size, all white or of random pixels (which do not compress).
+QString pngDataUrl(QSize size, bool noisy)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    if (noisy) {
+        QRandomGenerator random(7);
+        for (int y = 0; y < size.height(); ++y) {
+            for (int x = 0; x < size.width(); ++x)
+                image.setPixel(x, y, random.generate() & 0xffffff);
+        }
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return QStringLiteral("data:image/png;base64,") + QString::fromLatin1(bytes.toBase64());
 }
 
 QByteArray sessionAnswer(
@@ -259,6 +279,10 @@ private Q_SLOTS:
         QTest::newRow("base64 with a space")
             << dataUrl("PNG", "image/png").insert(40, u' ') << false;
         QTest::newRow("empty") << QString() << false;
+        QTest::newRow("a big picture in a small file") << pngDataUrl({600, 600}, false) << true;
+        // Either would take far more memory than any QR code needs.
+        QTest::newRow("longer than a QR code can be") << pngDataUrl({600, 600}, true) << false;
+        QTest::newRow("too many pixels") << pngDataUrl({2500, 2500}, false) << false;
     }
 
     void qrCodeFormats()

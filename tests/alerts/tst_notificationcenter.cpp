@@ -18,6 +18,8 @@
 
 #include <memory>
 
+#include <sys/stat.h>
+
 using namespace tokala;
 using namespace tokala::test;
 using namespace std::chrono_literals;
@@ -306,6 +308,12 @@ private Q_SLOTS:
                    {"identifier": "reminder-c", "title": 7, "fireDate": "2026-05-07T06:02:00.000Z"}
                ]})")
             << QStringList {u"reminder-a"_qs, u"reminder-c"_qs} << false;
+        QTest::newRow("larger than a saved queue can be")
+            << QByteArray(
+                   R"({"requests": [)"
+                   R"({"identifier": "reminder-a", "fireDate": "2026-05-07T06:01:00.000Z"}]})")
+                + QByteArray(NotificationCenter::stateSizeLimit, ' ')
+            << QStringList() << true;
     }
 
     void unreadableStateCountsAsEmpty()
@@ -322,6 +330,34 @@ private Q_SLOTS:
             identifiers.append(pending.identifier);
         QCOMPARE(identifiers, kept);
         QCOMPARE(log.lines("tokala.notify").size(), logged ? 1 : 0);
+    }
+
+    void stateThatIsNoPlainFileCountsAsEmpty()
+    {
+        QVERIFY(QDir().mkpath(QFileInfo(stateFile()).absolutePath()));
+        // Opening a pipe for reading would wait for a writer that never comes.
+        QCOMPARE(::mkfifo(QFile::encodeName(stateFile()).constData(), 0600), 0);
+        LogCapture log;
+        NotificationCenter center(setup());
+        QVERIFY(center.pendingNotificationRequests().isEmpty());
+        QCOMPARE(log.lines("tokala.notify").size(), 1);
+    }
+
+    void restoredQueueIsBounded()
+    {
+        auto clock = MockClock::install(start);
+        QJsonArray requests;
+        for (int i = 0; i < 500; ++i) {
+            requests.append(QJsonObject {{u"identifier"_qs, QStringLiteral("reminder-%1").arg(i)},
+                {u"title"_qs, QStringLiteral("第%1条").arg(i)},
+                {u"fireDate"_qs, start.toString(Qt::ISODateWithMs)}});
+        }
+        writeState(QJsonDocument(QJsonObject {{u"requests"_qs, requests}}).toJson());
+
+        NotificationCenter center(setup());
+        QCOMPARE(center.pendingNotificationRequests().size(), NotificationCenter::restoredLimit);
+        QCOMPARE(center.pendingNotificationRequests().constFirst().identifier, u"reminder-0"_qs);
+        QCOMPARE(callsUpToMarker(center).size(), NotificationCenter::restoredLimit);
     }
 
     void authorisedWhenAServerAnswers()

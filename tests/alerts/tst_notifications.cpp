@@ -131,9 +131,8 @@ private Q_SLOTS:
         fireDateOnly.nextFireDate = u"2026-05-07"_qs;
         Reminder neither = reminder(u"c"_qs, QString(), u"11:00"_qs);
         neither.nextDate.reset();
-        QTest::newRow("nextDate before nextFireDate") << Rows {both, fireDateOnly, neither} << 60
-                                                      << QStringList {u"b@2026-05-07 11:00"_qs,
-                                                             u"a@2026-05-08 10:00"_qs};
+        QTest::newRow("nextDate before nextFireDate") << Rows {both, fireDateOnly,
+            neither} << 60 << QStringList {u"b@2026-05-07 11:00"_qs, u"a@2026-05-08 10:00"_qs};
 
         QTest::newRow("day or time that does not parse")
             << Rows {reminder(u"a"_qs, u"2026-05"_qs, u"10:00"_qs),
@@ -148,10 +147,9 @@ private Q_SLOTS:
                    reminder(u"next"_qs, u"2026-05-07"_qs, u"09:01"_qs)}
             << 60 << QStringList {u"next@2026-05-07 09:01"_qs};
 
-        QTest::newRow("48-hour edge")
-            << Rows {reminder(u"edge"_qs, u"2026-05-09"_qs, u"09:00"_qs),
-                   reminder(u"beyond"_qs, u"2026-05-09"_qs, u"09:01"_qs)}
-            << 60 << QStringList {u"edge@2026-05-09 09:00"_qs};
+        QTest::newRow("48-hour edge") << Rows {reminder(u"edge"_qs, u"2026-05-09"_qs, u"09:00"_qs),
+            reminder(u"beyond"_qs, u"2026-05-09"_qs, u"09:01"_qs)}
+                                      << 60 << QStringList {u"edge@2026-05-09 09:00"_qs};
 
         QTest::newRow("earliest first, ties keep their order")
             << Rows {reminder(u"late"_qs, u"2026-05-08"_qs, u"08:00"_qs),
@@ -229,8 +227,8 @@ private Q_SLOTS:
         Rows items;
         for (int i = 75; i >= 1; --i) { // latest first
             const QDateTime due = now.addSecs(i * 1800); // every half hour, up to 37.5 hours
-            items.append(reminder(QString::number(i), due.toString(u"yyyy-MM-dd"),
-                due.toString(u"HH:mm")));
+            items.append(
+                reminder(QString::number(i), due.toString(u"yyyy-MM-dd"), due.toString(u"HH:mm")));
         }
         Notifications notifications(setup());
         LogCapture log;
@@ -249,7 +247,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("body");
         QTest::newRow("health") << std::optional(ReminderType::health) << u"健康 · 14:05"_qs;
         QTest::newRow("todo") << std::optional(ReminderType::todo) << u"待办 · 14:05"_qs;
-        QTest::newRow("anniversary") << std::optional(ReminderType::birthday) << u"纪念日 · 14:05"_qs;
+        QTest::newRow("anniversary")
+            << std::optional(ReminderType::birthday) << u"纪念日 · 14:05"_qs;
         QTest::newRow("no kind") << std::optional<ReminderType>() << u"14:05"_qs;
     }
 
@@ -259,8 +258,8 @@ private Q_SLOTS:
         QFETCH(QString, body);
         auto clock = MockClock::install(bj(5, 7, 13, 0));
         Notifications notifications(setup());
-        awaitTask(notifications.reschedule(
-            {reminder(u"abc"_qs, u"2026-05-07"_qs, u"14:05"_qs, type)}));
+        awaitTask(
+            notifications.reschedule({reminder(u"abc"_qs, u"2026-05-07"_qs, u"14:05"_qs, type)}));
         const NotificationContent content
             = notifications.center().pendingNotificationRequests().constFirst().content;
         QCOMPARE(content.title, u"提醒 abc"_qs);
@@ -272,9 +271,10 @@ private Q_SLOTS:
 
     void hmIsBeijingTime()
     {
-        QCOMPARE(Notifications::hm(QDateTime(QDate(2026, 5, 7), QTime(6, 5), Qt::UTC)), u"14:05"_qs);
-        QCOMPARE(Notifications::hm(QDateTime(QDate(2026, 5, 7), QTime(23, 59), Qt::UTC)),
-            u"07:59"_qs);
+        QCOMPARE(
+            Notifications::hm(QDateTime(QDate(2026, 5, 7), QTime(6, 5), Qt::UTC)), u"14:05"_qs);
+        QCOMPARE(
+            Notifications::hm(QDateTime(QDate(2026, 5, 7), QTime(23, 59), Qt::UTC)), u"07:59"_qs);
     }
 
     void soundRule_data()
@@ -352,21 +352,21 @@ private Q_SLOTS:
         const QString seconds = Notifications::kPanelSeconds;
         QTest::newRow("nothing stored") << enabled << QVariant() << true << true << true << 20;
         QTest::newRow("enabled off") << enabled << QVariant(false) << false << true << true << 20;
-        QTest::newRow("enabled as a number") << enabled << QVariant(qint64(0)) << true << true
-                                             << true << 20;
+        QTest::newRow("enabled as a number")
+            << enabled << QVariant(qint64(0)) << true << true << true << 20;
         QTest::newRow("sound off") << sound << QVariant(false) << true << false << true << 20;
-        QTest::newRow("sound as a string") << sound << QVariant(u"false"_qs) << true << true
-                                           << true << 20;
+        QTest::newRow("sound as a string")
+            << sound << QVariant(u"false"_qs) << true << true << true << 20;
         QTest::newRow("panel off") << panel << QVariant(false) << true << true << false << 20;
-        QTest::newRow("panel as a fraction") << panel << QVariant(0.0) << true << true << true
-                                             << 20;
+        QTest::newRow("panel as a fraction")
+            << panel << QVariant(0.0) << true << true << true << 20;
         QTest::newRow("seconds 7") << seconds << QVariant(qint64(7)) << true << true << true << 7;
-        QTest::newRow("seconds as a string") << seconds << QVariant(u"5"_qs) << true << true
-                                             << true << 20;
-        QTest::newRow("seconds as a fraction") << seconds << QVariant(7.5) << true << true << true
-                                               << 20;
-        QTest::newRow("seconds as a Boolean") << seconds << QVariant(true) << true << true << true
-                                              << 20;
+        QTest::newRow("seconds as a string")
+            << seconds << QVariant(u"5"_qs) << true << true << true << 20;
+        QTest::newRow("seconds as a fraction")
+            << seconds << QVariant(7.5) << true << true << true << 20;
+        QTest::newRow("seconds as a Boolean")
+            << seconds << QVariant(true) << true << true << true << 20;
     }
 
     void settings()
@@ -379,11 +379,20 @@ private Q_SLOTS:
         QFETCH(int, seconds);
         UserDefaults store = defaults();
         switch (stored.typeId()) {
-        case QMetaType::Bool: store.setBool(key, stored.toBool()); break;
-        case QMetaType::LongLong: store.setInteger(key, stored.toLongLong()); break;
-        case QMetaType::Double: store.setDouble(key, stored.toDouble()); break;
-        case QMetaType::QString: store.setString(key, stored.toString()); break;
-        default: break;
+        case QMetaType::Bool:
+            store.setBool(key, stored.toBool());
+            break;
+        case QMetaType::LongLong:
+            store.setInteger(key, stored.toLongLong());
+            break;
+        case QMetaType::Double:
+            store.setDouble(key, stored.toDouble());
+            break;
+        case QMetaType::QString:
+            store.setString(key, stored.toString());
+            break;
+        default:
+            break;
         }
         auto clock = MockClock::install(bj(5, 7, 13, 0));
         Notifications notifications(setup());
@@ -440,8 +449,8 @@ private Q_SLOTS:
         QCOMPARE(got.body, u"健康 · 14:05"_qs);
         QCOMPARE(got.hints.value(u"urgency"_qs).toObject().value(u"value"_qs).toInt(), 2);
         // The panel plays the sound, so the notification is silent.
-        QCOMPARE(got.hints.value(u"suppress-sound"_qs).toObject().value(u"value"_qs),
-            QJsonValue(true));
+        QCOMPARE(
+            got.hints.value(u"suppress-sound"_qs).toObject().value(u"value"_qs), QJsonValue(true));
         QCOMPARE(notifications.panelTimerCount(), 0);
         QCOMPARE(notifications.pendingCount(), 0);
     }
@@ -559,14 +568,21 @@ private Q_SLOTS:
         LogCapture log;
         QCoro::Task<> first
             = notifications.reschedule({reminder(u"a"_qs, u"2026-05-07"_qs, u"14:00"_qs)});
-        QCoro::Task<> second = notifications.reschedule({reminder(u"b"_qs, u"2026-05-07"_qs,
-                                                            u"14:00"_qs),
-            reminder(u"c"_qs, u"2026-05-07"_qs, u"15:00"_qs)});
+        QCoro::Task<> second
+            = notifications.reschedule({reminder(u"b"_qs, u"2026-05-07"_qs, u"14:00"_qs),
+                reminder(u"c"_qs, u"2026-05-07"_qs, u"15:00"_qs)});
         awaitTask(std::move(first));
         awaitTask(std::move(second));
         QCOMPARE(identifiers(notifications), (QStringList {u"reminder-b"_qs, u"reminder-c"_qs}));
         QCOMPARE(notifications.panelTimerCount(), 2);
-        QCOMPARE(log.lines("tokala.notify"), QStringList {u"[notify] 已排 2 条本地通知"_qs});
+        // The first call is overtaken while it waits for the notification server; when the
+        // server answered at once, it finished before the second began and logged its own line.
+        const QString scheduledOne = u"[notify] 已排 1 条本地通知"_qs;
+        const QString scheduledTwo = u"[notify] 已排 2 条本地通知"_qs;
+        const QStringList lines = log.lines("tokala.notify");
+        const bool overtaken = lines == QStringList {scheduledTwo};
+        const bool finishedFirst = lines == QStringList {scheduledOne, scheduledTwo};
+        QVERIFY2(overtaken || finishedFirst, qPrintable(lines.join(u'|')));
     }
 
     // --- permission and the test notification ----------------------------------------------

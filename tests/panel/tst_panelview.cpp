@@ -502,6 +502,8 @@ private Q_SLOTS:
         m_service.clearRequests();
         child<QAbstractButton>(*panel, QStringLiteral("footer.refresh"))->click();
         QVERIFY(waitUntil([&] { return m_service.opSet() == FakeReminderService::fullRefresh; }));
+        // All asked for; let the answers land before the store goes away.
+        QVERIFY(waitUntil([&] { return !store->loading(); }));
     }
 
     void levelBadgeOnlyInThePopup()

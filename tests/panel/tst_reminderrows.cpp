@@ -190,6 +190,9 @@ private Q_SLOTS:
         QVERIFY(waitUntil([&] { return m_service.count("setStatus") == 1; }));
         QCOMPARE(m_service.bodyOf("setStatus").value("id").toString(), QStringLiteral("r1"));
         QCOMPARE(m_store->items().size(), 1); // gone at once
+        // The store refreshes after the change; let it finish before the next test.
+        QVERIFY(
+            waitUntil([&] { return m_service.count("reminders") == 1 && !m_store->loading(); }));
     }
 
     void anniversaryBadge()

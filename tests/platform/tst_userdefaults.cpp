@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+
 using namespace tokala;
 using namespace tokala::test;
 
@@ -129,6 +131,9 @@ private Q_SLOTS:
         QTest::newRow("not an object") << QByteArray("[1, 2, 3]");
         QTest::newRow("binary") << QByteArray("\x00\x01\xff\xfe", 4);
         QTest::newRow("empty") << QByteArray();
+        QTest::newRow("larger than settings can be")
+            << QByteArray(R"({"notifySound": true, "padding": ")") + QByteArray(1024 * 1024, 'x')
+                + QByteArray(R"("})");
     }
 
     void damagedFileGivesDefaultsAndIsKeptAside()
@@ -154,6 +159,26 @@ private Q_SLOTS:
         QCOMPARE(readFile(QFileInfo(path()).absolutePath() + u'/' + aside.first()), damaged);
         QCOMPARE(settings.boolValue(QStringLiteral("notchWarned")), std::optional<bool>(true));
         QCOMPARE(log.lines("tokala.settings").size(), 2); // plus the line naming where it went
+    }
+
+    void pipeInPlaceOfTheFileGivesDefaults()
+    {
+        QDir().mkpath(QFileInfo(path()).absolutePath());
+        // Opening a pipe for reading would wait for a writer that never comes.
+        QCOMPARE(::mkfifo(QFile::encodeName(path()).constData(), 0600), 0);
+        UserDefaults settings(path());
+        const LogCapture log;
+
+        QCOMPARE(settings.boolValue(QStringLiteral("notifySound")), std::nullopt);
+        QCOMPARE(log.lines("tokala.settings").size(), 1);
+
+        settings.setBool(QStringLiteral("notifySound"), false);
+        QCOMPARE(settings.boolValue(QStringLiteral("notifySound")), std::optional<bool>(false));
+        QVERIFY(QFileInfo(path()).isFile());
+        const QStringList aside = QDir(QFileInfo(path()).absolutePath())
+                                      .entryList({QStringLiteral("settings.json.damaged-*")},
+                                          QDir::Files | QDir::System);
+        QCOMPARE(aside.size(), 1); // the pipe, moved out of the way
     }
 
     void secondDamageIsKeptToo()

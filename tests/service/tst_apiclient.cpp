@@ -242,6 +242,25 @@ private Q_SLOTS:
 
         const QByteArray longBody = QByteArray(150, 'x') + QByteArray(150, 'y');
         QTest::newRow("long body") << longBody << QString::fromLatin1(longBody.left(200));
+
+        // A login answer of an unexpected shape must not put its credentials into the log.
+        QTest::newRow("poll answer with a token")
+            << QByteArray(R"({"code":0,"data":{"status":"ok","token":"tk-SECRET","device_id":7}})")
+            << QStringLiteral(R"({"code":0,"data":{"status":"ok","token":"***","device_id":7}})");
+        QTest::newRow("session answer with a poll secret")
+            << QByteArray(R"({"code":0,"data":{"ticket":"T","poll_secret" : "ps-SECRET",)"
+                          R"("expires_in":"60"}})")
+            << QStringLiteral(
+                   R"({"code":0,"data":{"ticket":"T","poll_secret" : "***","expires_in":"60"}})");
+        QTest::newRow("escaped quote inside the token")
+            << QByteArray("{\"token\":\"tk\\\"SECRET\",\"code\":\"x\"}")
+            << QStringLiteral(R"({"token":"***","code":"x"})");
+        QTest::newRow("token that is not a string")
+            << QByteArray(R"({"code":0,"data":{"Access_Token":123456789}})")
+            << QStringLiteral(R"({"code":0,"data":{"Access_Token":"***"}})");
+        const QByteArray cutToken = QByteArray(180, ' ') + R"({"token":"tk-SECRET-SECRET")";
+        QTest::newRow("token cut off by the excerpt")
+            << cutToken << QString(QByteArray(180, ' ')) + QStringLiteral(R"({"token":"***")");
     }
 
     void decodingFailureIsLogged()
@@ -265,6 +284,7 @@ private Q_SLOTS:
             - QStringLiteral("[API] 解析失败 probe：").size()
             - QStringLiteral("  原文前 200 字节：").size() - shown.size();
         QVERIFY(descriptionLength > 0);
+        QVERIFY2(!line.contains(QStringLiteral("SECRET")), qPrintable(line));
     }
 
     void standbyAnswersWhenPrimaryIsDown()
@@ -298,6 +318,36 @@ private Q_SLOTS:
         QCOMPARE(
             m_standby.requests().first().headers.value("authorization"), QByteArray("Bearer t"));
         QCOMPARE(log.lines("tokala.api"), QStringList());
+    }
+
+    void redirectsStayWithinTheService_data()
+    {
+        QTest::addColumn<bool>("elsewhere");
+        QTest::addColumn<QString>("outcome");
+        QTest::newRow("same origin is followed") << false << QStringLiteral("value:primary");
+        QTest::newRow("another origin is refused")
+            << true << QStringLiteral("服务器把请求转向了不安全的地址。");
+    }
+
+    void redirectsStayWithinTheService()
+    {
+        QFETCH(bool, elsewhere);
+        QFETCH(QString, outcome);
+        const QByteArray target = (elsewhere ? standbyBase() : primaryBase()).toUtf8() + "/moved";
+        m_primary.setHandler([target](const RecordedRequest &request) {
+            if (request.path.endsWith(QLatin1StringView("/moved")))
+                return CannedResponse {200, R"({"code":0,"data":{"name":"primary"}})"};
+            return CannedResponse {.status = 307, .location = target};
+        });
+        const APIClient client = clientWith(primaryBase(), std::nullopt);
+
+        const APIResult<Probe> result
+            = awaitTask(client.post<Probe>(probePath, {}, QStringLiteral("tk-SECRET")));
+
+        QCOMPARE(outcomeText(result), outcome);
+        // The token and the body never reach a server other than the one asked.
+        QCOMPARE(m_standby.requests().size(), 0);
+        QCOMPARE(m_primary.requests().size(), elsewhere ? 1 : 2);
     }
 
     void bothDownGivesTheStandbysError()

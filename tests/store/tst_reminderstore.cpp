@@ -780,6 +780,16 @@ private Q_SLOTS:
             envelope(QJsonObject {{"url", "weixin://dl/business/?t=Ab1"}})}
                               << "weixin://dl/business/?t=Ab1"
                               << "" << false;
+        QTest::newRow("web link") << CannedResponse {200,
+            envelope(QJsonObject {{"url", "https://mp.example.com/a"}})}
+                                  << "https://mp.example.com/a"
+                                  << "" << false;
+        QTest::newRow("local file")
+            << CannedResponse {200, envelope(QJsonObject {{"url", "file:///usr/bin/xterm"}})} << ""
+            << "" << false;
+        QTest::newRow("plain http")
+            << CannedResponse {200, envelope(QJsonObject {{"url", "http://example.com/"}})} << ""
+            << "" << false;
         QTest::newRow("not a link")
             << CannedResponse {200, envelope(QJsonObject {{"url", "not a link"}})} << ""
             << "" << false;

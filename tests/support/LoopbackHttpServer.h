@@ -26,6 +26,7 @@ struct CannedResponse final {
     QByteArray contentType = QByteArrayLiteral("application/json");
     int delayMs = 0; // answer this much later
     bool hangUp = false; // close the connection without answering
+    QByteArray location {}; // sent as the Location header unless empty
 };
 
 // A small HTTP/1.1 server on 127.0.0.1 for tests: records every request and answers each one
