@@ -28,8 +28,8 @@ class AlertSound final : public QObject
 public:
     static constexpr QStringView defaultResource = u":/sounds/duka.wav";
 
-    explicit AlertSound(const QString &resource = defaultResource.toString(),
-        QObject *parent = nullptr);
+    explicit AlertSound(
+        const QString &resource = defaultResource.toString(), QObject *parent = nullptr);
     ~AlertSound() override;
     Q_DISABLE_COPY_MOVE(AlertSound)
 

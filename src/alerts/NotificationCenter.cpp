@@ -122,8 +122,8 @@ QString NotificationCenterSetup::bundledSoundFile()
     if (!resource.open(QIODevice::ReadOnly))
         return {};
     const QByteArray sound = resource.readAll();
-    const QString path = xdgHome("XDG_CACHE_HOME", QStringLiteral("/.cache"))
-        + QStringLiteral("/tokala/duka.wav");
+    const QString path
+        = xdgHome("XDG_CACHE_HOME", QStringLiteral("/.cache")) + QStringLiteral("/tokala/duka.wav");
     QFile existing(path);
     if (existing.open(QIODevice::ReadOnly) && existing.readAll() == sound)
         return path;

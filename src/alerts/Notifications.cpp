@@ -78,7 +78,8 @@ bool Notifications::panel() const
 
 int Notifications::panelSeconds() const
 {
-    const qint64 seconds = m_setup.defaults().integerValue(kPanelSeconds).value_or(defaultPanelSeconds);
+    const qint64 seconds
+        = m_setup.defaults().integerValue(kPanelSeconds).value_or(defaultPanelSeconds);
     return int(std::clamp<qint64>(
         seconds, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
@@ -161,8 +162,8 @@ QCoro::Task<> Notifications::sendTestNotification()
     if (withSound && panel())
         Q_EMIT soundRequested();
     m_center.add({
-        .identifier = QStringLiteral("test-")
-            + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper(),
+        .identifier
+        = QStringLiteral("test-") + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper(),
         .content = {.title = QStringLiteral("嘟卡提醒"),
             .body = QStringLiteral("这是一条测试通知，说明系统通知能正常弹出"),
             .sound = withSound,

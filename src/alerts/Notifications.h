@@ -24,7 +24,8 @@ public:
     ForegroundPresenter() = default;
     Q_DISABLE_COPY_MOVE(ForegroundPresenter)
 
-    [[nodiscard]] PresentationOptions willPresent(const NotificationRequest &request) const override;
+    [[nodiscard]] PresentationOptions willPresent(
+        const NotificationRequest &request) const override;
 };
 
 // One reminder's next alert.
@@ -97,7 +98,10 @@ public:
     // A notification five seconds from now, to show that notifications work.
     [[nodiscard]] QCoro::Task<> sendTestNotification();
     // Notifications waiting in the centre, whatever scheduled them.
-    [[nodiscard]] int pendingCount() const { return int(m_center.pendingNotificationRequests().size()); }
+    [[nodiscard]] int pendingCount() const
+    {
+        return int(m_center.pendingNotificationRequests().size());
+    }
     // Panel timers that have yet to fire.
     [[nodiscard]] int panelTimerCount() const;
 
@@ -124,8 +128,8 @@ Q_SIGNALS:
 private:
     void setAuthorized(bool authorized);
     void cancelPanelTimers();
-    void addPanelTimer(const QDateTime &instant, const QString &title, const QString &subtitle,
-        int seconds);
+    void addPanelTimer(
+        const QDateTime &instant, const QString &title, const QString &subtitle, int seconds);
     [[nodiscard]] bool boolSetting(const QString &key, bool fallback) const;
 
     Setup m_setup;

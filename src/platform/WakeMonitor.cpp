@@ -18,8 +18,8 @@ WakeMonitor::WakeMonitor(QDBusConnection bus, QObject *parent)
 {
     if (!m_bus.isConnected())
         return;
-    m_watching = m_bus.connect(
-        service, path, interface, signal, this, SLOT(handlePrepareForSleep(bool)));
+    m_watching
+        = m_bus.connect(service, path, interface, signal, this, SLOT(handlePrepareForSleep(bool)));
 }
 
 WakeMonitor::~WakeMonitor()

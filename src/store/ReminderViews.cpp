@@ -2,7 +2,6 @@
 
 #include "service/BJ.h"
 
-
 #include <algorithm>
 #include <array>
 #include <vector>

@@ -28,15 +28,16 @@ namespace {
 
 const QDateTime start(QDate(2026, 5, 7), QTime(6, 0), Qt::UTC);
 
-NotificationRequest request(const QString &identifier, double interval, bool sound = false,
-    bool timeSensitive = true)
+NotificationRequest request(
+    const QString &identifier, double interval, bool sound = false, bool timeSensitive = true)
 {
     return {.identifier = identifier,
         .content = {.title = QStringLiteral("喝水"),
             .body = QStringLiteral("健康 · 14:00"),
             .sound = sound,
             .timeSensitive = timeSensitive,
-            .userInfo = {{QStringLiteral("id"), identifier}, {QStringLiteral("title"), u"喝水"_qs}}},
+            .userInfo
+            = {{QStringLiteral("id"), identifier}, {QStringLiteral("title"), u"喝水"_qs}}},
         .timeInterval = interval};
 }
 
@@ -67,7 +68,10 @@ private:
     std::unique_ptr<QTemporaryDir> m_dir;
     std::shared_ptr<Frontmost> m_frontmost;
 
-    [[nodiscard]] QString stateFile() const { return m_dir->filePath(QStringLiteral("state/n.json")); }
+    [[nodiscard]] QString stateFile() const
+    {
+        return m_dir->filePath(QStringLiteral("state/n.json"));
+    }
 
     [[nodiscard]] NotificationCenter::Setup setup(std::chrono::milliseconds recheck = 10ms) const
     {
@@ -103,10 +107,12 @@ private:
         center.recheck();
         QList<ReceivedNotification> calls;
         [&] {
-            QVERIFY(waitUntil([&] {
-                calls = FakeNotifications::calls();
-                return !calls.isEmpty() && calls.constLast().summary == u"marker"_qs;
-            }, 5'000));
+            QVERIFY(waitUntil(
+                [&] {
+                    calls = FakeNotifications::calls();
+                    return !calls.isEmpty() && calls.constLast().summary == u"marker"_qs;
+                },
+                5'000));
         }();
         calls.removeLast();
         return calls;
@@ -300,14 +306,13 @@ private Q_SLOTS:
         QTest::newRow("an array") << QByteArray("[]") << QStringList() << true;
         QTest::newRow("requests not an array")
             << QByteArray(R"({"requests": 5})") << QStringList() << true;
-        QTest::newRow("one bad entry among good ones")
-            << QByteArray(R"({"requests": [
+        QTest::newRow("one bad entry among good ones") << QByteArray(R"({"requests": [
                    {"identifier": 5, "fireDate": "2026-05-07T06:01:00.000Z"},
                    {"identifier": "reminder-a", "fireDate": "2026-05-07T06:01:00.000Z"},
                    {"identifier": "reminder-b", "fireDate": "yesterday"},
                    {"identifier": "reminder-c", "title": 7, "fireDate": "2026-05-07T06:02:00.000Z"}
-               ]})")
-            << QStringList {u"reminder-a"_qs, u"reminder-c"_qs} << false;
+               ]})") << QStringList {u"reminder-a"_qs, u"reminder-c"_qs}
+                                                       << false;
         QTest::newRow("larger than a saved queue can be")
             << QByteArray(
                    R"({"requests": [)"

@@ -32,11 +32,11 @@ class TestWakeMonitor final : public QObject
 
 private:
     // A second connection to the private bus that plays logind.
-    QDBusConnection m_logind = QDBusConnection::connectToBus(
-        QDBusConnection::SessionBus, QStringLiteral("logind"));
+    QDBusConnection m_logind
+        = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("logind"));
     // A third that does not own logind's name.
-    QDBusConnection m_stranger = QDBusConnection::connectToBus(
-        QDBusConnection::SessionBus, QStringLiteral("stranger"));
+    QDBusConnection m_stranger
+        = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("stranger"));
 
 private Q_SLOTS:
     void initTestCase()

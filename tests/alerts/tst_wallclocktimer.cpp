@@ -28,8 +28,8 @@ private Q_SLOTS:
         QTest::newRow("a second short") << qint64(60) << qint64(59) << false;
         QTest::newRow("exactly at it") << qint64(60) << qint64(60) << true;
         // A five-hour countdown would still be running after the suspend.
-        QTest::newRow("five hours, computer slept") << qint64(5 * 3600) << qint64(5 * 3600 + 1)
-                                                    << true;
+        QTest::newRow("five hours, computer slept")
+            << qint64(5 * 3600) << qint64(5 * 3600 + 1) << true;
         QTest::newRow("clock set back") << qint64(60) << qint64(-3600) << false;
     }
 

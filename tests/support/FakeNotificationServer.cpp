@@ -28,8 +28,8 @@ QJsonObject describeHints(const QVariantMap &hints)
         QJsonValue json = QJsonValue::fromVariant(value);
         if (value.metaType().id() == QMetaType::UChar)
             json = int(value.value<uchar>());
-        described.insert(it.key(), QJsonObject {{QStringLiteral("type"), type},
-                                       {QStringLiteral("value"), json}});
+        described.insert(it.key(),
+            QJsonObject {{QStringLiteral("type"), type}, {QStringLiteral("value"), json}});
     }
     return described;
 }
@@ -117,8 +117,8 @@ int main(int argc, char *argv[])
             QDBusConnection::ExportAllSlots)
         && control.SetReachable(true) && bus.registerService(controlName);
     if (!ok) {
-        std::fprintf(stderr, "fake notification server: %s\n",
-            qPrintable(bus.lastError().message()));
+        std::fprintf(
+            stderr, "fake notification server: %s\n", qPrintable(bus.lastError().message()));
         return 1;
     }
     return QCoreApplication::exec();

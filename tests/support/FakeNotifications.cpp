@@ -10,9 +10,10 @@ namespace {
 
 QDBusMessage call(const QString &method, const QVariantList &arguments = {})
 {
-    QDBusMessage message = QDBusMessage::createMethodCall(
-        QStringLiteral("org.tokala.FakeNotifications"), QStringLiteral("/org/tokala/FakeNotifications"),
-        QStringLiteral("org.tokala.FakeNotifications"), method);
+    QDBusMessage message
+        = QDBusMessage::createMethodCall(QStringLiteral("org.tokala.FakeNotifications"),
+            QStringLiteral("/org/tokala/FakeNotifications"),
+            QStringLiteral("org.tokala.FakeNotifications"), method);
     message.setArguments(arguments);
     return QDBusConnection::sessionBus().call(message, QDBus::Block, 5'000);
 }

@@ -10,7 +10,7 @@ namespace tokala::test {
 // ends the test program: it is a mistake in the test, not a case to run.
 [[nodiscard]] inline QJsonValue parseJson(const QByteArray &text)
 {
-    QJsonParseError error{};
+    QJsonParseError error {};
     const QJsonDocument document = QJsonDocument::fromJson("[" + text + "]", &error);
     if (error.error != QJsonParseError::NoError)
         qFatal("bad JSON in test data: %s", text.constData());
