@@ -23,19 +23,8 @@ HolidayCard::HolidayCard(const QList<Holiday> &holidays, QWidget *parent)
     column->setContentsMargins(12, 8, 12, 10);
     column->setSpacing(6);
 
-    auto *header = new QHBoxLayout;
-    QLabel *title = PanelWidgets::textLabel(
-        QStringLiteral("节日 · 节气"), Style::TextSize::callout, Style::secondaryText, this);
-    title->setObjectName(QStringLiteral("holidays.title"));
-    QFont semibold = title->font();
-    semibold.setWeight(QFont::DemiBold);
-    title->setFont(semibold);
-    header->addWidget(title);
-    header->addStretch();
-    QLabel *count = PanelWidgets::textLabel(
-        QString::number(holidays.size()), Style::TextSize::caption, Style::tertiaryText, this);
-    count->setObjectName(QStringLiteral("holidays.count"));
-    header->addWidget(count);
+    QHBoxLayout *header = PanelWidgets::cardHeader(QStringLiteral("holidays"),
+        QStringLiteral("节日 · 节气"), Style::secondaryText, holidays.size(), this);
     column->addLayout(header);
 
     for (const Holiday &holiday : holidays) {

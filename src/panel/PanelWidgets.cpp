@@ -4,6 +4,7 @@
 #include "ui/Symbols.h"
 
 #include <QAbstractButton>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QToolButton>
 
@@ -79,6 +80,24 @@ void styleAsCard(QFrame *frame)
     frame->setStyleSheet(QStringLiteral("QFrame[panelCard=\"true\"] { background: %1;"
                                         " border: 1px solid %2; border-radius: 12px; }")
                              .arg(Brand::card.name(), Brand::hairline.name(QColor::HexArgb)));
+}
+
+QHBoxLayout *cardHeader(const QString &name, const QString &title, const QColor &colour,
+    qsizetype count, QWidget *parent)
+{
+    auto *header = new QHBoxLayout;
+    QLabel *titleLabel = textLabel(title, Style::TextSize::callout, colour, parent);
+    titleLabel->setObjectName(name + QStringLiteral(".title"));
+    QFont semibold = titleLabel->font();
+    semibold.setWeight(QFont::DemiBold);
+    titleLabel->setFont(semibold);
+    header->addWidget(titleLabel);
+    header->addStretch();
+    QLabel *countLabel
+        = textLabel(QString::number(count), Style::TextSize::caption, Style::tertiaryText, parent);
+    countLabel->setObjectName(name + QStringLiteral(".count"));
+    header->addWidget(countLabel);
+    return header;
 }
 
 QFrame *hairline(QWidget *parent)

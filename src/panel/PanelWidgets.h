@@ -10,6 +10,7 @@
 #include <functional>
 
 class QAbstractButton;
+class QHBoxLayout;
 class QLabel;
 
 // Small building blocks the panel's views share: labels in the palette's colours, symbols,
@@ -38,6 +39,10 @@ void setSymbol(QAbstractButton *button, QStringView name, int size, const QColor
 [[nodiscard]] QFrame *card(QWidget *parent);
 // Gives an existing frame the look of a card.
 void styleAsCard(QFrame *frame);
+// A card's header: its semibold title in `colour` on the left and the number of its entries on
+// the right. The labels are named "<name>.title" and "<name>.count".
+[[nodiscard]] QHBoxLayout *cardHeader(const QString &name, const QString &title,
+    const QColor &colour, qsizetype count, QWidget *parent);
 // A one-pixel separator line in the hairline colour.
 [[nodiscard]] QFrame *hairline(QWidget *parent);
 

@@ -19,20 +19,9 @@ SectionCard::SectionCard(const ReminderGroup &group, PanelEnvironment &environme
     column->setContentsMargins(6, 8, 6, 6);
     column->setSpacing(2);
 
-    auto *header = new QHBoxLayout;
+    QHBoxLayout *header = PanelWidgets::cardHeader(QStringLiteral("section"), group.title,
+        PanelWidgets::colour(group.tint), group.items.size(), this);
     header->setContentsMargins(6, 0, 6, 2);
-    QLabel *title = PanelWidgets::textLabel(
-        group.title, Style::TextSize::callout, PanelWidgets::colour(group.tint), this);
-    title->setObjectName(QStringLiteral("section.title"));
-    QFont semibold = title->font();
-    semibold.setWeight(QFont::DemiBold);
-    title->setFont(semibold);
-    header->addWidget(title);
-    header->addStretch();
-    QLabel *count = PanelWidgets::textLabel(
-        QString::number(group.items.size()), Style::TextSize::caption, Style::tertiaryText, this);
-    count->setObjectName(QStringLiteral("section.count"));
-    header->addWidget(count);
     column->addLayout(header);
 
     for (qsizetype i = 0; i < group.items.size(); ++i) {
