@@ -84,14 +84,7 @@ QCoro::Task<std::optional<QString>> ReminderStore::addFor(
 
     const APIResult<TitleAck> ack
         = co_await session->m_api.createReminder(token, MutationRules::createData(draft));
-    // Signed out meanwhile: the answer belongs to a login that is over.
-    if (!session)
-        co_return std::nullopt;
-    if (!ack)
-        co_return failureMessage(ack.error(), auth);
-    session->setTitleSanitizedNotice(ack->titleSanitized);
-    co_await refresh(session, auth, false);
-    co_return std::nullopt;
+    co_return co_await afterSaving(session, auth, ack);
 }
 
 QCoro::Task<std::optional<QString>> ReminderStore::editFor(
@@ -106,6 +99,13 @@ QCoro::Task<std::optional<QString>> ReminderStore::editFor(
 
     const APIResult<TitleAck> ack
         = co_await session->m_api.updateReminder(token, reminder.id, patch);
+    co_return co_await afterSaving(session, auth, ack);
+}
+
+QCoro::Task<std::optional<QString>> ReminderStore::afterSaving(
+    Session session, QPointer<AuthStore> auth, APIResult<TitleAck> ack)
+{
+    // Signed out meanwhile: the answer belongs to a login that is over.
     if (!session)
         co_return std::nullopt;
     if (!ack)

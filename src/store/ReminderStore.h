@@ -221,6 +221,9 @@ private:
         Session session, QPointer<AuthStore> auth, ReminderDraft draft);
     static QCoro::Task<std::optional<QString>> editFor(
         Session session, QPointer<AuthStore> auth, Reminder reminder, ReminderChanges changes);
+    // What follows a saved add or edit: the error text, or a refresh and nothing.
+    static QCoro::Task<std::optional<QString>> afterSaving(
+        Session session, QPointer<AuthStore> auth, APIResult<TitleAck> ack);
     static QCoro::Task<> completeFor(
         Session session, QPointer<AuthStore> auth, Reminder reminder, bool deleting);
     static QCoro::Task<> signInFor(Session session, QPointer<AuthStore> auth);
