@@ -36,8 +36,17 @@ struct Head final {
     [[nodiscard]] static json::Decoded<Head> fromBody(const QByteArray &body);
 };
 
+// A faster reader of a whole answer for a payload that can be large; it gives nothing whenever
+// it is not sure, and the general path below then decides. Specialised next to the payload's
+// record (ReminderPage).
 template <typename T>
-[[nodiscard]] json::Decoded<APIEnvelope<T>> decodeEnvelope(const QByteArray &body)
+struct FastEnvelopeDecoder final {
+    [[nodiscard]] static std::optional<APIEnvelope<T>> decode(const QByteArray &) { return {}; }
+};
+
+// The answer read with Qt's parser, by the rules above.
+template <typename T>
+[[nodiscard]] json::Decoded<APIEnvelope<T>> decodeEnvelopeWithQt(const QByteArray &body)
 {
     json::Decoded<RawEnvelope> raw = RawEnvelope::fromBody(body);
     if (!raw)
@@ -50,6 +59,14 @@ template <typename T>
         envelope.data = std::move(data).value();
     }
     return envelope;
+}
+
+template <typename T>
+[[nodiscard]] json::Decoded<APIEnvelope<T>> decodeEnvelope(const QByteArray &body)
+{
+    if (std::optional<APIEnvelope<T>> fast = FastEnvelopeDecoder<T>::decode(body))
+        return std::move(*fast);
+    return decodeEnvelopeWithQt<T>(body);
 }
 
 } // namespace tokala

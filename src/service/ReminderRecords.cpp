@@ -1,5 +1,8 @@
 #include "service/ReminderRecords.h"
 
+#include "service/JsonObjectReader.h"
+#include "service/ReminderDecoding.h"
+
 #include "util/Clock.h"
 
 #include <QDate>
@@ -99,26 +102,7 @@ json::Decoded<ReminderConfig> ReminderConfig::fromJson(const QJsonValue &value)
 {
     if (!value.isObject())
         return json::failure(QStringLiteral("不是 JSON 对象"));
-    const QJsonObject object = value.toObject();
-    namespace Keys = ReminderConfigKeys;
-    ReminderConfig config;
-    config.date = json::lenientString(object, Keys::date);
-    config.targetDate = json::lenientString(object, Keys::targetDate);
-    config.isLunar = json::lenientBool(object, Keys::isLunar);
-    config.month = json::lenientInteger(object, Keys::month);
-    config.day = json::lenientInteger(object, Keys::day);
-    config.lunarMonth = json::lenientInteger(object, Keys::lunarMonth);
-    config.lunarDay = json::lenientInteger(object, Keys::lunarDay);
-    config.birthYear = json::lenientInteger(object, Keys::birthYear);
-    config.anniversaryKind = json::lenientString(object, Keys::anniversaryKind);
-    config.months = json::lenientIntegerArray(object, Keys::months);
-    config.days = json::lenientIntegerArray(object, Keys::days);
-    config.mode = json::lenientString(object, Keys::mode);
-    config.weekdays = json::lenientIntegerArray(object, Keys::weekdays);
-    config.intervalDays = json::lenientInteger(object, Keys::intervalDays);
-    config.startDate = json::lenientString(object, Keys::startDate);
-    config.intervals = json::lenientStringArray(object, Keys::intervals);
-    return config;
+    return ReminderDecoding::config(json::QtObjectReader(value.toObject()));
 }
 
 json::Decoded<Reminder> Reminder::fromJson(const QJsonValue &value)
@@ -129,33 +113,7 @@ json::Decoded<Reminder> Reminder::fromJson(const QJsonValue &value)
     json::Decoded<QString> id = json::requireString(*object, ReminderKeys::id);
     if (!id)
         return unexpected(id.error());
-
-    Reminder reminder;
-    reminder.id = std::move(id).value();
-    if (std::optional<QString> title = json::lenientString(*object, ReminderKeys::title))
-        reminder.title = std::move(*title);
-    if (const std::optional<QString> type = json::lenientString(*object, ReminderKeys::type))
-        reminder.type = reminderTypeFromRawValue(*type);
-    if (std::optional<QString> status = json::lenientString(*object, ReminderKeys::status))
-        reminder.status = std::move(*status);
-    reminder.nextFireDate = json::lenientString(*object, ReminderKeys::nextFireDate);
-    reminder.nextDate = json::lenientString(*object, ReminderKeys::nextDate);
-
-    const QJsonValue advance = object->value(ReminderKeys::advance);
-    if (advance.isObject()) {
-        const QJsonObject advanceObject = advance.toObject();
-        if (std::optional<QString> time = json::lenientString(advanceObject, AdvanceKeys::time))
-            reminder.time = std::move(*time);
-        reminder.advanceDays = json::lenientInteger(advanceObject, AdvanceKeys::days).value_or(0);
-    }
-
-    if (std::optional<QStringList> channels
-        = json::lenientStringArray(*object, ReminderKeys::notification))
-        reminder.notification = std::move(*channels);
-    if (json::Decoded<ReminderConfig> config
-        = ReminderConfig::fromJson(object->value(ReminderKeys::config)))
-        reminder.config = std::move(config).value();
-    return reminder;
+    return ReminderDecoding::reminder(json::QtObjectReader(*object), std::move(id).value());
 }
 
 std::optional<QString> Reminder::dueDay() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "service/APIEnvelope.h"
 #include "service/JsonDecode.h"
 
 #include <QList>
@@ -139,6 +140,15 @@ struct ReminderPage final {
     [[nodiscard]] static json::Decoded<ReminderPage> fromJson(const QJsonValue &value);
 
     bool operator==(const ReminderPage &) const = default;
+};
+
+// A page of thousands of reminders is a few megabytes of JSON, which Qt's parser reads slowly; the
+// whole answer is first read with simdjson by the same rules (FastReminderPage.cpp). Anything
+// unusual in it (a parse error, a field of an unexpected type where the rules would fail) leaves
+// the answer to the general path, so both give the same result.
+template <>
+struct FastEnvelopeDecoder<ReminderPage> final {
+    [[nodiscard]] static std::optional<APIEnvelope<ReminderPage>> decode(const QByteArray &body);
 };
 
 } // namespace tokala

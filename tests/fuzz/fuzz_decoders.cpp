@@ -34,6 +34,15 @@ void decode(const QByteArray &body)
 
 void exerciseReminders(const QByteArray &body)
 {
+    // The fast reader of reminder pages must agree with Qt's whenever it answers at all.
+    if (const std::optional<APIEnvelope<ReminderPage>> fast
+        = FastEnvelopeDecoder<ReminderPage>::decode(body)) {
+        const json::Decoded<APIEnvelope<ReminderPage>> general
+            = decodeEnvelopeWithQt<ReminderPage>(body);
+        if (!general || general->code != fast->code || general->msg != fast->msg
+            || general->data != fast->data)
+            std::abort();
+    }
     const json::Decoded<APIEnvelope<ReminderPage>> page = decodeEnvelope<ReminderPage>(body);
     if (!page || !page->data)
         return;

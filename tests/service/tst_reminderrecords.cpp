@@ -91,6 +91,8 @@ private Q_SLOTS:
     void decodePage_data();
     void decodePage();
     void decodeLargePage();
+    void fastReaderAgrees_data();
+    void fastReaderAgrees();
     void anniversaryElapsed_data();
     void anniversaryElapsed();
     void anniversaryCountsToTheDeviceDay();
@@ -416,6 +418,76 @@ void TestReminderRecords::decodeLargePage()
     QCOMPARE(page->list.last().id, "9999");
     QCOMPARE(page->list.last().type, ReminderType::health);
     QCOMPARE(page->list.last().config.intervals, QStringList({"10:00", "15:00"}));
+}
+
+void TestReminderRecords::fastReaderAgrees_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<bool>("fast"); // whether the fast reader answers instead of leaving it to Qt
+
+    const QByteArray full
+        = R"({"_id":"r1","title":"喝水 ☕","type":"health","status":"active",)"
+          R"("next_date":"2026-05-07","next_fire_date":"2026-05-06",)"
+          R"("advance":{"time":"08:30","days":1},"notification":["wechat","sms"],)"
+          R"("config":{"date":"2026-05-07","is_lunar":true,"month":5,"day":7,)"
+          R"("months":[1,12],"weekdays":[1.0,7],"intervals":["08:00"],)"
+          R"("interval_days":2e1,"birth_year":1990}})";
+    const auto page = [](const QByteArray &list) {
+        return R"({"code":0,"msg":"ok","data":{"list":[)" + list + R"(],"hasMore":true}})";
+    };
+    QTest::newRow("every field") << page(full) << true;
+    QTest::newRow("fields of other types")
+        << page(R"({"_id":"r","title":7,"type":null,"advance":[],"notification":["a",1],)"
+                R"("config":{"month":"5","day":1.5,"months":[1,"2"],"birth_year":1e30}})")
+        << true;
+    QTest::newRow("a key twice: the last counts")
+        << page(R"({"_id":"a","_id":"b","title":"x","title":"y"})") << true;
+    QTest::newRow("escapes and a NUL")
+        << page(R"({"_id":"\u005fx","title":"a\"b\\c\u0000\ud83d\ude00"})") << true;
+    QTest::newRow("integers at the edges")
+        << page(R"({"_id":"r","advance":{"days":-9223372036854775808},)"
+                R"("config":{"month":9223372036854775807,"day":9223372036854775808}})")
+        << true;
+    QTest::newRow("no data") << QByteArray(R"({"code":401,"msg":"登录已失效"})") << true;
+    QTest::newRow("null data and message")
+        << QByteArray(R"({"code":0,"msg":null,"data":null})") << true;
+    QTest::newRow("code as a whole double") << QByteArray(R"({"code":0.0,"data":null})") << true;
+    // The rest is left to Qt's reader, which then decides.
+    QTest::newRow("element without an id") << page(R"({"_id":"a"},{"title":"b"})") << false;
+    QTest::newRow("element not an object") << page(R"({"_id":"a"},3)") << false;
+    QTest::newRow("list not an array")
+        << QByteArray(R"({"code":0,"data":{"list":{},"hasMore":true}})") << false;
+    QTest::newRow("message not text") << QByteArray(R"({"code":0,"msg":5,"data":null})") << false;
+    QTest::newRow("code missing") << QByteArray(R"({"data":null})") << false;
+    QTest::newRow("code fractional") << QByteArray(R"({"code":0.5})") << false;
+    QTest::newRow("data not an object") << QByteArray(R"({"code":0,"data":[]})") << false;
+    QTest::newRow("not JSON") << QByteArray("<html>") << false;
+    QTest::newRow("lone surrogate") << page(R"({"_id":"\ud800"})") << false;
+    QTest::newRow("invalid UTF-8") << page("{\"_id\":\"\xff\"}") << false;
+    QTest::newRow("number too large") << page(R"({"_id":"r","advance":{"days":1e400}})") << false;
+    QTest::newRow("trailing bytes") << QByteArray(R"({"code":0} x)") << false;
+}
+
+void TestReminderRecords::fastReaderAgrees()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(bool, fast);
+    const std::optional<APIEnvelope<ReminderPage>> quick
+        = FastEnvelopeDecoder<ReminderPage>::decode(body);
+    QCOMPARE(quick.has_value(), fast);
+    const json::Decoded<APIEnvelope<ReminderPage>> general
+        = decodeEnvelopeWithQt<ReminderPage>(body);
+    const json::Decoded<APIEnvelope<ReminderPage>> chosen = decodeEnvelope<ReminderPage>(body);
+    QCOMPARE(chosen.hasValue(), general.hasValue());
+    if (!general)
+        return;
+    QCOMPARE(chosen->code, general->code);
+    QCOMPARE(chosen->msg, general->msg);
+    QVERIFY(chosen->data == general->data);
+    if (quick) {
+        QCOMPARE(quick->code, general->code);
+        QVERIFY(quick->data == general->data);
+    }
 }
 
 void TestReminderRecords::anniversaryElapsed_data()
