@@ -109,7 +109,7 @@ QJsonArray SceneStore::mine(const QString &userId)
     return items;
 }
 
-Outcome<const Scene *> SceneStore::sceneOf(const QJsonObject &body) const
+Outcome<SceneStore::SceneRequest> SceneStore::sceneRequestOf(const QJsonObject &body) const
 {
     FieldReader reader(body);
     const std::optional<QString> appId
@@ -119,7 +119,10 @@ Outcome<const Scene *> SceneStore::sceneOf(const QJsonObject &body) const
     const Scene *scene = sceneCatalogue::find(*appId);
     if (!scene)
         return Failure {codes::notFound, QStringLiteral("没有这个场景")};
-    return scene;
+    QJsonObject input = reader.object(QStringLiteral("input")).value_or(QJsonObject());
+    if (!reader.ok())
+        return reader.failure();
+    return SceneRequest {scene, std::move(input)};
 }
 
 Outcome<QList<ReminderDraft>> SceneStore::drafts(const Scene &scene, const QJsonObject &input) const
@@ -163,14 +166,10 @@ std::optional<QDateTime> SceneStore::firstFire(const ReminderDraft &draft) const
 
 Outcome<QJsonObject> SceneStore::preview(const QJsonObject &body)
 {
-    const Outcome<const Scene *> scene = sceneOf(body);
-    if (!scene)
-        return scene.failure();
-    FieldReader reader(body);
-    const QJsonObject input = reader.object(QStringLiteral("input")).value_or(QJsonObject());
-    if (!reader.ok())
-        return reader.failure();
-    const Outcome<QList<ReminderDraft>> built = drafts(**scene, input);
+    const Outcome<SceneRequest> request = sceneRequestOf(body);
+    if (!request)
+        return request.failure();
+    const Outcome<QList<ReminderDraft>> built = drafts(*request->scene, request->input);
     if (!built)
         return built.failure();
     QJsonObject answer {
@@ -208,20 +207,17 @@ Outcome<QString> SceneStore::installScene(const QString &userId, const QString &
 
 Outcome<QJsonObject> SceneStore::install(const QString &userId, const QJsonObject &body)
 {
-    const Outcome<const Scene *> scene = sceneOf(body);
-    if (!scene)
-        return scene.failure();
-    FieldReader reader(body);
-    const QJsonObject input = reader.object(QStringLiteral("input")).value_or(QJsonObject());
-    if (!reader.ok())
-        return reader.failure();
+    const Outcome<SceneRequest> request = sceneRequestOf(body);
+    if (!request)
+        return request.failure();
     const QJsonValue chosen = body.value(QStringLiteral("notification"));
     if (chosen.isUndefined() || chosen.isNull())
         return badRequest(QStringLiteral("选一个提醒方式"));
     const Outcome<QStringList> notification = reminderInput::notification(chosen);
     if (!notification)
         return notification.failure();
-    const Outcome<QString> installation = installScene(userId, (*scene)->id, input, *notification);
+    const Outcome<QString> installation
+        = installScene(userId, request->scene->id, request->input, *notification);
     if (!installation)
         return installation.failure();
     return QJsonObject {{QStringLiteral("id"), *installation}};

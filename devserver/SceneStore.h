@@ -40,7 +40,13 @@ private:
     // The drafts a scene's form gives, titles cleaned.
     [[nodiscard]] Outcome<QList<ReminderDraft>> drafts(
         const Scene &scene, const QJsonObject &input) const;
-    [[nodiscard]] Outcome<const Scene *> sceneOf(const QJsonObject &body) const;
+    // What preview and install are asked for: a scene of the catalogue and the user's answers
+    // to its form.
+    struct SceneRequest final {
+        const Scene *scene = nullptr;
+        QJsonObject input;
+    };
+    [[nodiscard]] Outcome<SceneRequest> sceneRequestOf(const QJsonObject &body) const;
     // The first instant a draft fires at, from now on.
     [[nodiscard]] std::optional<QDateTime> firstFire(const ReminderDraft &draft) const;
 

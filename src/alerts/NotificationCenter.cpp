@@ -86,7 +86,7 @@ std::optional<NotificationRequest> fromJson(const QJsonValue &value)
 QString xdgHome(const char *variable, const QString &fallback)
 {
     const QString value = qEnvironmentVariable(variable);
-    // The base directory specification ignores relative paths.
+    // XDG directories must be absolute; a relative one is ignored.
     return !value.isEmpty() && QDir::isAbsolutePath(value) ? value : QDir::homePath() + fallback;
 }
 

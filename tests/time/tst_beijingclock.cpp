@@ -150,9 +150,9 @@ private:
         return UserDefaults(m_dir->filePath(QStringLiteral("settings.json")));
     }
 
-    // A clock on the fakes; `wakeBus` false gives it no bus at all.
-    [[nodiscard]] std::unique_ptr<BeijingClock> makeClock(
-        BeijingClockTiming timing = {}, bool wakeBus = true)
+    // A set-up on the fake time sources and the test's settings file; its wake bus is still the
+    // real system bus.
+    [[nodiscard]] BeijingClock::Setup fakeSetup() const
     {
         BeijingClock::Setup setup;
         const std::shared_ptr<Fake> fake = m_fake;
@@ -163,6 +163,14 @@ private:
             [fake](CancelToken cancel) { return fakeHttps(fake, std::move(cancel)); });
         const QString settings = m_dir->filePath(QStringLiteral("settings.json"));
         setup.defaults = [settings] { return UserDefaults(settings); };
+        return setup;
+    }
+
+    // A clock on the fakes; `wakeBus` false gives it no bus at all.
+    [[nodiscard]] std::unique_ptr<BeijingClock> makeClock(
+        BeijingClockTiming timing = {}, bool wakeBus = true)
+    {
+        BeijingClock::Setup setup = fakeSetup();
         const QString name = QStringLiteral("clock-%1").arg(++m_connections);
         setup.wakeBus = [this, wakeBus, name] {
             return wakeBus ? m_bus->connect(name) : QDBusConnection(QStringLiteral("no-such-bus"));
@@ -439,18 +447,9 @@ private Q_SLOTS:
     void withoutSystemBus()
     {
         m_fake->ntp = {0.75};
-        BeijingClock::Setup setup;
-        const std::shared_ptr<Fake> fake = m_fake;
-        setup.service = TimeSyncService(
-            {},
-            [fake](
-                QString, double, CancelToken cancel) { return fakeNtp(fake, std::move(cancel)); },
-            [fake](CancelToken cancel) { return fakeHttps(fake, std::move(cancel)); });
-        const QString settings = m_dir->filePath(QStringLiteral("settings.json"));
-        setup.defaults = [settings] { return UserDefaults(settings); };
-        // setup.wakeBus stays the real system bus, which this process cannot reach.
+        // The set-up keeps the real system bus, which this process cannot reach.
         const LogCapture capture;
-        BeijingClock beijing(std::move(setup));
+        BeijingClock beijing(fakeSetup());
         beijing.start();
         QTRY_COMPARE(beijing.offset(), 0.75);
         QVERIFY2(capture.lines().isEmpty(), qPrintable(capture.lines().join(u'\n')));
