@@ -13,8 +13,9 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcDatabase, "tokala.devserver.db")
 
-constexpr int schemaVersion = 1;
+constexpr int schemaVersion = 2;
 
+// Version 1: the tables of a new data file.
 const char *const schema[] = {
     "CREATE TABLE IF NOT EXISTS users ("
     " id TEXT PRIMARY KEY, account TEXT NOT NULL UNIQUE, register_time TEXT NOT NULL,"
@@ -41,6 +42,42 @@ const char *const schema[] = {
     " sent_at TEXT NOT NULL)",
     "CREATE INDEX IF NOT EXISTS deliveries_by_user ON deliveries(user_id, sent_at)",
     "CREATE TABLE IF NOT EXISTS meta (key TEXT PRIMARY KEY, value TEXT NOT NULL)",
+};
+
+// Version 2: the reminder lists are read a page at a time, in SQL.
+// - A reminder keeps its place in the due order, the Julian day it next falls due (`due_day`),
+//   and the span of time in which that place holds: from `due_from` up to `due_until`
+//   (milliseconds since the epoch; NULL: for good). Reading a list first places again the
+//   reminders whose span does not cover the time of reading; the defaults cover no time, so new,
+//   changed and upgraded reminders are placed by the next list.
+// - reminder_counts keeps how many reminders each user has in each status, for the lists' totals.
+const char *const version2[] = {
+    "ALTER TABLE reminders ADD COLUMN due_day INTEGER NOT NULL DEFAULT 0",
+    "ALTER TABLE reminders ADD COLUMN due_from INTEGER NOT NULL DEFAULT 0",
+    "ALTER TABLE reminders ADD COLUMN due_until INTEGER DEFAULT 0",
+    "CREATE INDEX reminders_by_due ON reminders(user_id, due_day, created_at)",
+    "CREATE INDEX reminders_pending_by_due ON reminders(user_id, due_day, created_at)"
+    " WHERE status <> 'completed'",
+    "CREATE INDEX reminders_completed_by_update ON reminders(user_id, updated_at DESC, created_at)"
+    " WHERE status = 'completed'",
+    "CREATE INDEX reminders_by_due_until ON reminders(user_id, due_until)",
+    "CREATE INDEX reminders_by_due_from ON reminders(user_id, due_from)",
+    "CREATE TABLE reminder_counts ("
+    " user_id TEXT NOT NULL, status TEXT NOT NULL, total INTEGER NOT NULL,"
+    " PRIMARY KEY (user_id, status)) WITHOUT ROWID",
+    "INSERT INTO reminder_counts SELECT user_id, status, COUNT(*) FROM reminders"
+    " GROUP BY user_id, status",
+    "CREATE TRIGGER reminders_counted AFTER INSERT ON reminders BEGIN"
+    " INSERT INTO reminder_counts VALUES (new.user_id, new.status, 1)"
+    " ON CONFLICT (user_id, status) DO UPDATE SET total = total + 1; END",
+    "CREATE TRIGGER reminders_uncounted AFTER DELETE ON reminders BEGIN"
+    " UPDATE reminder_counts SET total = total - 1"
+    " WHERE user_id = old.user_id AND status = old.status; END",
+    "CREATE TRIGGER reminders_recounted AFTER UPDATE OF user_id, status ON reminders BEGIN"
+    " UPDATE reminder_counts SET total = total - 1"
+    " WHERE user_id = old.user_id AND status = old.status;"
+    " INSERT INTO reminder_counts VALUES (new.user_id, new.status, 1)"
+    " ON CONFLICT (user_id, status) DO UPDATE SET total = total + 1; END",
 };
 
 } // namespace
@@ -85,11 +122,20 @@ bool Database::migrate()
         qCWarning(lcDatabase, "the data file was written by a newer server (schema %d)", version);
         return false;
     }
-    for (const char *statement : schema) {
+    Transaction transaction(*this);
+    if (!runAll(schema) || (version < 2 && !runAll(version2)))
+        return false;
+    return run(QStringLiteral("PRAGMA user_version = %1").arg(schemaVersion)).isActive()
+        && transaction.commit();
+}
+
+bool Database::runAll(std::span<const char *const> statements)
+{
+    for (const char *statement : statements) {
         if (!run(QString::fromLatin1(statement)).isActive())
             return false;
     }
-    return run(QStringLiteral("PRAGMA user_version = %1").arg(schemaVersion)).isActive();
+    return true;
 }
 
 QSqlQuery Database::run(const QString &sql, const QVariantList &values)

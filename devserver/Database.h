@@ -9,6 +9,7 @@
 #include <QVariantList>
 
 #include <optional>
+#include <span>
 
 namespace tokala::devserver {
 
@@ -41,6 +42,7 @@ public:
 
 private:
     [[nodiscard]] bool migrate();
+    [[nodiscard]] bool runAll(std::span<const char *const> statements);
     [[nodiscard]] QSqlDatabase connection() const;
 
     QString m_connectionName;

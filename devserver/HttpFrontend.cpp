@@ -4,6 +4,7 @@
 #include "Api.h"
 #include "ConnectionGuard.h"
 #include "Faults.h"
+#include "HostCheck.h"
 #include "PhonePage.h"
 
 #include <QFile>
@@ -136,7 +137,9 @@ Outcome<quint16> HttpFrontend::listen(quint16 port, const std::optional<TlsFiles
             QStringLiteral("cannot listen on 127.0.0.1:%1: %2").arg(port).arg(why)};
     }
     m_server.bind(listener);
-    return listener->serverPort();
+    m_port = listener->serverPort();
+    m_tls = tls.has_value();
+    return m_port;
 }
 
 void HttpFrontend::receive(const QHttpServerRequest &request, QHttpServerResponder &&responder)
@@ -147,6 +150,11 @@ void HttpFrontend::receive(const QHttpServerRequest &request, QHttpServerRespond
     QPointer<QTcpSocket> socket = responder.socket();
     if (!in.peer.isLoopback()) {
         write(socket, Reply::httpError(403, QStringLiteral("只接受本机访问")), in);
+        return;
+    }
+    // A web page whose name was pointed at 127.0.0.1 (DNS rebinding) sends its own name.
+    if (!namesThisServer(in.host, m_port, m_tls)) {
+        write(socket, Reply::httpError(421, QStringLiteral("Host 不是本服务的地址")), in);
         return;
     }
     if (in.path.startsWith(apiPrefix)) {
@@ -200,18 +208,6 @@ Reply HttpFrontend::route(const Incoming &in)
     return Reply::httpError(404, QStringLiteral("页面不存在"));
 }
 
-bool HttpFrontend::localHost(const QByteArray &host)
-{
-    // Refuses pages reached under another name (DNS rebinding).
-    QByteArray name = host.trimmed().toLower();
-    if (name.startsWith('[')) {
-        name = name.left(name.indexOf(']') + 1);
-    } else if (const qsizetype colon = name.lastIndexOf(':'); colon >= 0) {
-        name = name.left(colon);
-    }
-    return name == "127.0.0.1" || name == "localhost" || name == "[::1]";
-}
-
 bool HttpFrontend::sameOrigin(const QByteArray &origin, const QByteArray &host)
 {
     if (origin.isEmpty())
@@ -222,8 +218,6 @@ bool HttpFrontend::sameOrigin(const QByteArray &origin, const QByteArray &host)
 
 Reply HttpFrontend::phone(const Incoming &in)
 {
-    if (!localHost(in.host))
-        return Reply::httpError(403, QStringLiteral("只接受本机访问"));
     if (in.path == QLatin1String("/phone") && in.method == "GET")
         return m_phone.show(in.query);
     if (in.path.startsWith(QLatin1String("/phone/")) && in.method == "POST") {
@@ -240,8 +234,6 @@ Reply HttpFrontend::phone(const Incoming &in)
 
 Reply HttpFrontend::admin(const Incoming &in)
 {
-    if (!localHost(in.host))
-        return Reply::httpError(403, QStringLiteral("只接受本机访问"));
     const bool get = in.method == "GET";
     if (!get && in.method != "POST")
         return Reply::httpError(405, QStringLiteral("不支持这种请求"));

@@ -34,7 +34,8 @@ struct FrontendSettings final {
 
 // The HTTP side: listens on 127.0.0.1, sends /mp/api/… to the service endpoints (applying the
 // faults in force), /phone… to the confirmation page and /admin/… to the operator endpoints, and
-// writes every answer. Everything else is HTTP 404.
+// writes every answer. Everything else is HTTP 404. Requests from other machines are refused
+// (403), and so are requests under a Host other than this server's own address (421).
 class HttpFrontend final : public QObject
 {
 public:
@@ -67,7 +68,6 @@ private:
     [[nodiscard]] Reply route(const Incoming &in);
     [[nodiscard]] Reply phone(const Incoming &in);
     [[nodiscard]] Reply admin(const Incoming &in);
-    [[nodiscard]] static bool localHost(const QByteArray &host);
     [[nodiscard]] static bool sameOrigin(const QByteArray &origin, const QByteArray &host);
     static void write(QTcpSocket *socket, const Reply &reply, const Incoming &in);
 
@@ -77,6 +77,8 @@ private:
     Faults &m_faults;
     FrontendSettings m_settings;
     QHttpServer m_server;
+    quint16 m_port = 0;
+    bool m_tls = false;
 };
 
 } // namespace tokala::devserver

@@ -13,6 +13,7 @@
 #include <QSqlQuery>
 
 #include <algorithm>
+#include <limits>
 
 namespace tokala::devserver {
 
@@ -65,17 +66,26 @@ QVariant nullableDay(std::optional<QDate> day)
     return day ? QVariant(dayText(*day)) : QVariant(QMetaType(QMetaType::QString));
 }
 
-// Sort key of the active list: due day first (none last), then the order of creation.
-bool dueBefore(const std::pair<StoredReminder, Due> &a, const std::pair<StoredReminder, Due> &b)
+// The place in the due order of a reminder without a due day: after every day.
+constexpr qint64 noDueDay = std::numeric_limits<qint64>::max();
+
+// The filter and the order of a list: pending reminders and all of them by due day (none last),
+// then in the order of creation; completed ones the last changed first. The filter reads the
+// reminders table and reminder_counts alike.
+struct ListView final {
+    QString where;
+    QString order;
+};
+
+ListView listView(const QString &status)
 {
-    const std::optional<QDate> da = a.second.day();
-    const std::optional<QDate> db = b.second.day();
-    if (da != db) {
-        if (!da || !db)
-            return da.has_value();
-        return *da < *db;
-    }
-    return a.first.createdAt < b.first.createdAt;
+    const QString byDue = QStringLiteral("ORDER BY due_day, created_at, rowid");
+    if (status == QLatin1String("completed"))
+        return {QStringLiteral("user_id = ? AND status = 'completed'"),
+            QStringLiteral("ORDER BY updated_at DESC, created_at, rowid")};
+    if (status == QLatin1String("all"))
+        return {QStringLiteral("user_id = ?"), byDue};
+    return {QStringLiteral("user_id = ? AND status <> 'completed'"), byDue};
 }
 
 } // namespace
@@ -95,9 +105,14 @@ Reminders::Reminders(Database &database, Accounts &accounts, const Clock &clock)
 
 Due Reminders::due(const StoredReminder &reminder) const
 {
+    return dueAt(reminder, m_clock.now());
+}
+
+Due Reminders::dueAt(const StoredReminder &reminder, const QDateTime &now) const
+{
     if (reminder.status == QLatin1String("completed"))
         return {};
-    return dueOf(reminder.type, reminder.config, reminder.advanceDays, reminder.time, m_clock.now(),
+    return dueOf(reminder.type, reminder.config, reminder.advanceDays, reminder.time, now,
         reminder.doneThrough);
 }
 
@@ -125,13 +140,12 @@ QJsonObject Reminders::toJson(const StoredReminder &reminder, const Due &due)
     return json;
 }
 
-QList<StoredReminder> Reminders::select(const QString &where, const QVariantList &values)
+QList<StoredReminder> Reminders::select(
+    const QString &where, const QVariantList &values, const QString &tail)
 {
     QList<StoredReminder> found;
-    // `where` is a fixed condition written in this file; the values are bound.
     QSqlQuery query = m_database.run(
-        QStringLiteral("SELECT %1 FROM reminders WHERE %2 ORDER BY created_at, rowid")
-            .arg(reminderColumns, where),
+        QStringLiteral("SELECT %1 FROM reminders WHERE %2 %3").arg(reminderColumns, where, tail),
         values);
     while (query.isActive() && query.next())
         found.append(readReminder(query));
@@ -176,33 +190,62 @@ Outcome<QJsonObject> Reminders::list(const QString &userId, const QJsonObject &b
         && status != QLatin1String("completed") && status != QLatin1String("all"))
         return badRequest(QStringLiteral("字段 status 只能是 active、completed 或 all"));
 
-    QList<std::pair<StoredReminder, Due>> rows;
-    for (StoredReminder &reminder : ofUser(userId)) {
-        const bool completed = reminder.status == QLatin1String("completed");
-        const bool wanted = status == QLatin1String("all")
-            || (status == QLatin1String("completed") ? completed : !completed);
-        if (wanted) {
-            const Due when = due(reminder);
-            rows.append({std::move(reminder), when});
-        }
-    }
-    if (status == QLatin1String("completed")) {
-        std::stable_sort(rows.begin(), rows.end(),
-            [](const auto &a, const auto &b) { return a.first.updatedAt > b.first.updatedAt; });
-    } else {
-        std::stable_sort(rows.begin(), rows.end(), dueBefore);
-    }
-    QJsonArray list;
+    const QDateTime now = m_clock.now();
+    if (!refreshDueOrder(userId, now))
+        return internalFailure();
+    const ListView view = listView(status);
+    const QVariant total = m_database.scalar(
+        QStringLiteral("SELECT COALESCE(SUM(total), 0) FROM reminder_counts WHERE %1")
+            .arg(view.where),
+        {userId});
+    if (!total.isValid())
+        return internalFailure();
     const qint64 first = (page - 1) * pageSize;
-    for (qint64 i = first; i < std::min<qint64>(rows.size(), first + pageSize); ++i)
-        list.append(toJson(rows[i].first, rows[i].second));
+    QJsonArray list;
+    for (const StoredReminder &reminder : select(view.where, {userId, pageSize, first},
+             view.order + QStringLiteral(" LIMIT ? OFFSET ?")))
+        list.append(toJson(reminder, dueAt(reminder, now)));
     return QJsonObject {
         {QStringLiteral("list"), list},
-        {QStringLiteral("hasMore"), first + pageSize < rows.size()},
-        {QStringLiteral("total"), qint64(rows.size())},
+        {QStringLiteral("hasMore"), first + pageSize < total.toLongLong()},
+        {QStringLiteral("total"), total.toLongLong()},
         {QStringLiteral("page"), page},
         {QStringLiteral("pageSize"), pageSize},
     };
+}
+
+bool Reminders::refreshDueOrder(const QString &userId, const QDateTime &now)
+{
+    const qint64 at = now.toMSecsSinceEpoch();
+    const QList<StoredReminder> stale = select(
+        QStringLiteral("user_id = ? AND (due_until <= ? OR due_from > ?)"), {userId, at, at}, {});
+    if (stale.isEmpty())
+        return true;
+    Transaction transaction(m_database);
+    for (const StoredReminder &reminder : stale) {
+        if (!placeInDueOrder(reminder, now))
+            return false;
+    }
+    return transaction.commit();
+}
+
+bool Reminders::placeInDueOrder(const StoredReminder &reminder, const QDateTime &now)
+{
+    // The day a list sorts by is the next occurrence: there is no firing day without one.
+    const std::optional<QDate> day = dueAt(reminder, now).day();
+    std::optional<QDateTime> until;
+    if (reminder.status != QLatin1String("completed"))
+        until = nextDateChangesAt(
+            ScheduleInput {reminder.type, reminder.config, reminder.advanceDays, reminder.time},
+            now, reminder.doneThrough);
+    return m_database
+        .run(QStringLiteral("UPDATE reminders SET due_day = ?, due_from = ?, due_until = ?"
+                            " WHERE id = ?"),
+            {day ? day->toJulianDay() : noDueDay, now.toMSecsSinceEpoch(),
+                until ? QVariant(until->toMSecsSinceEpoch())
+                      : QVariant(QMetaType(QMetaType::LongLong)),
+                reminder.id})
+        .isActive();
 }
 
 std::optional<Failure> Reminders::checkQuota(const QString &userId, qint64 adding)
@@ -313,7 +356,7 @@ Outcome<QJsonObject> Reminders::applyPatch(
     const QSqlQuery update = m_database.run(
         QStringLiteral("UPDATE reminders SET title = ?, config = ?, advance_days = ?,"
                        " advance_time = ?, notification = ?, status = ?, done_through = ?,"
-                       " updated_at = ? WHERE id = ? AND user_id = ?"),
+                       " updated_at = ?, due_until = 0 WHERE id = ? AND user_id = ?"),
         {next.title, compact(next.config), next.advanceDays, next.time, compact(next.notification),
             next.status, nullableDay(next.doneThrough), storedInstant(m_clock.now()), reminder.id,
             reminder.userId});
@@ -351,8 +394,8 @@ int Reminders::removeInstallation(const QString &userId, const QString &installa
 void Reminders::setState(const QString &id, const QString &status, std::optional<QDate> doneThrough)
 {
     m_database.run(
-        QStringLiteral("UPDATE reminders SET status = ?, done_through = ?, updated_at = ?"
-                       " WHERE id = ?"),
+        QStringLiteral("UPDATE reminders SET status = ?, done_through = ?, updated_at = ?,"
+                       " due_until = 0 WHERE id = ?"),
         {status, nullableDay(doneThrough), storedInstant(m_clock.now()), id});
 }
 

@@ -82,7 +82,14 @@ public:
     [[nodiscard]] static QJsonObject toJson(const StoredReminder &reminder, const Due &due);
 
 private:
-    [[nodiscard]] QList<StoredReminder> select(const QString &where, const QVariantList &values);
+    // `where` and `tail` (ORDER BY, LIMIT) are fixed text written in Reminders.cpp.
+    [[nodiscard]] QList<StoredReminder> select(const QString &where, const QVariantList &values,
+        const QString &tail = QStringLiteral("ORDER BY created_at, rowid"));
+    [[nodiscard]] Due dueAt(const StoredReminder &reminder, const QDateTime &now) const;
+    // Works out again where the user's reminders stand in the due order (the due_* columns, see
+    // Database.cpp) where that does not hold at `now`.
+    [[nodiscard]] bool refreshDueOrder(const QString &userId, const QDateTime &now);
+    [[nodiscard]] bool placeInDueOrder(const StoredReminder &reminder, const QDateTime &now);
     [[nodiscard]] std::optional<Failure> checkQuota(const QString &userId, qint64 adding);
     [[nodiscard]] Outcome<QJsonObject> applyPatch(
         const StoredReminder &reminder, const ReminderPatch &patch);

@@ -90,6 +90,8 @@ QByteArray reasonPhrase(int status)
         return QByteArrayLiteral("Payload Too Large");
     case 415:
         return QByteArrayLiteral("Unsupported Media Type");
+    case 421:
+        return QByteArrayLiteral("Misdirected Request");
     case 500:
         return QByteArrayLiteral("Internal Server Error");
     case 502:

@@ -223,8 +223,8 @@ std::optional<QDate> nextWeekly(const QJsonObject &config, QDate reference)
     return std::nullopt;
 }
 
-// Today if one of the times of day is still later than `now`, else tomorrow.
-std::optional<QDate> nextHealth(const ScheduleInput &input, const QDateTime &beijingNow)
+// The times of day of a health reminder: `intervals`, or the reminder's `time` without them.
+std::optional<QList<QTime>> healthTimes(const ScheduleInput &input)
 {
     const QJsonValue intervals = input.config.value(QLatin1StringView("intervals"));
     QList<QTime> times;
@@ -246,9 +246,18 @@ std::optional<QDate> nextHealth(const ScheduleInput &input, const QDateTime &bei
             return std::nullopt;
         times.append(*time);
     }
+    return times;
+}
+
+// Today if one of the times of day is still later than `now`, else tomorrow.
+std::optional<QDate> nextHealth(const ScheduleInput &input, const QDateTime &beijingNow)
+{
+    const std::optional<QList<QTime>> times = healthTimes(input);
+    if (!times)
+        return std::nullopt;
     const QTime clock = beijingNow.time();
     const bool stillAhead
-        = std::any_of(times.cbegin(), times.cend(), [&](QTime time) { return time > clock; });
+        = std::any_of(times->cbegin(), times->cend(), [&](QTime time) { return time > clock; });
     return stillAhead ? beijingNow.date() : beijingNow.date().addDays(1);
 }
 
@@ -325,6 +334,23 @@ DueDays dueDays(const ScheduleInput &input, const QDateTime &now, std::optional<
     if (fire < today)
         fire = *next;
     return DueDays {next, fire};
+}
+
+std::optional<QDateTime> nextDateChangesAt(
+    const ScheduleInput &input, const QDateTime &now, std::optional<QDate> doneThrough)
+{
+    const std::optional<QDate> next = dueDays(input, now, doneThrough).nextDate;
+    if (!next || input.type == QLatin1StringView("todo")
+        || input.type == QLatin1StringView("countdown"))
+        return std::nullopt;
+    if (input.type == QLatin1StringView("health")) {
+        // Until the last time of day has come on that day, that day is the next one.
+        const std::optional<QList<QTime>> times = healthTimes(input);
+        return QDateTime(
+            *next, *std::max_element(times->cbegin(), times->cend()), beijingTimeZone());
+    }
+    // The first occurrence on or after a later day is the same one until that day is over.
+    return QDateTime(next->addDays(1), QTime(0, 0), beijingTimeZone());
 }
 
 } // namespace tokala::devserver

@@ -68,6 +68,15 @@ inline constexpr qint64 kMaxIntervalDays = 36600;
 [[nodiscard]] DueDays dueDays(
     const ScheduleInput &input, const QDateTime &now, std::optional<QDate> doneThrough = {});
 
+// Until when the nextDate that dueDays gives at `now` holds as time goes on: the same day for
+// every instant from `now` up to the instant returned, another day (or none) from it on. Absent
+// when it never changes: one-shot kinds, and no due day at all (once there is none, later
+// instants have none either). Instants before `now` may give another day.
+// A recurring occurrence holds until its day has passed (to the start of the following day); a
+// health occurrence until the last of its times of day on its day.
+[[nodiscard]] std::optional<QDateTime> nextDateChangesAt(
+    const ScheduleInput &input, const QDateTime &now, std::optional<QDate> doneThrough = {});
+
 struct HolidayEntry {
     QDate date;
     QString name;

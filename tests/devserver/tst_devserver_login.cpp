@@ -298,7 +298,7 @@ void TestDevServerLogin::phonePageEscapesWhatClientsSend()
     // The page is only for this machine's own names.
     const HttpAnswer rebound
         = harness.request("GET", QStringLiteral("/phone"), {}, {{"Host", "evil.example:80"}});
-    QCOMPARE(rebound.status, 403);
+    QCOMPARE(rebound.status, 421);
 }
 
 void TestDevServerLogin::phonePageTakesOnlyItsOwnForms_data()

@@ -3,6 +3,8 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTest>
 
 using namespace tokala::devserver;
@@ -15,7 +17,48 @@ class TestDevServerPersistence final : public QObject
 private Q_SLOTS:
     void dataSurvivesARestart();
     void demoSeedRunsOnce();
+    void firstVersionDataFileIsUpgraded();
 };
+
+namespace {
+
+// Takes a data file back to version 1, before the reminder lists were read a page at a time.
+bool downgradeToFirstVersion(const QString &path)
+{
+    bool done = true;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "downgrade");
+        db.setDatabaseName(path);
+        done = db.open();
+        QSqlQuery query(db);
+        for (const char *statement :
+            {"DROP INDEX reminders_by_due", "DROP INDEX reminders_pending_by_due",
+                "DROP INDEX reminders_completed_by_update", "DROP INDEX reminders_by_due_until",
+                "DROP INDEX reminders_by_due_from", "DROP TRIGGER reminders_counted",
+                "DROP TRIGGER reminders_uncounted", "DROP TRIGGER reminders_recounted",
+                "DROP TABLE reminder_counts", "ALTER TABLE reminders DROP COLUMN due_day",
+                "ALTER TABLE reminders DROP COLUMN due_from",
+                "ALTER TABLE reminders DROP COLUMN due_until", "PRAGMA user_version = 1"}) {
+            if (done && !query.exec(QString::fromLatin1(statement))) {
+                qWarning("%s failed", statement);
+                done = false;
+            }
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase("downgrade");
+    return done;
+}
+
+QJsonObject wholeList(DevServerHarness &harness, const QString &token, const QString &status)
+{
+    return harness.call(QStringLiteral("reminder-crud"),
+        {{"action", "list"},
+            {"filter", QJsonObject {{"page", 1}, {"pageSize", 200}, {"status", status}}}},
+        token);
+}
+
+} // namespace
 
 void TestDevServerPersistence::dataSurvivesARestart()
 {
@@ -104,6 +147,45 @@ void TestDevServerPersistence::demoSeedRunsOnce()
     const QJsonObject again
         = harness.call(QStringLiteral("reminder-crud"), {{"action", "stats"}}, token);
     QCOMPARE(again.value("total").toInteger(), stats.value("total").toInteger() + 1);
+}
+
+void TestDevServerPersistence::firstVersionDataFileIsUpgraded()
+{
+    DevServerHarness harness;
+    QVERIFY(harness.start());
+    const QString token = harness.login();
+    QStringList ids;
+    for (const char *data : {R"({"type":"todo","title":"交房租","config":{"date":"2026-05-20"}})",
+             R"({"type":"weekly","title":"周会","config":{"mode":"custom","weekdays":[1]}})",
+             R"({"type":"todo","title":"买菜","config":{"date":"2026-05-08"}})",
+             R"({"type":"birthday","title":"妈妈生日","config":{"month":5,"day":9}})"}) {
+        ids.append(
+            harness
+                .call(QStringLiteral("reminder-crud"),
+                    {{"action", "create"}, {"data", QJsonDocument::fromJson(data).object()}}, token)
+                .value("_id")
+                .toString());
+    }
+    QCOMPARE(harness
+                 .post(QStringLiteral("reminder-crud"),
+                     {{"action", "update"}, {"id", ids[0]},
+                         {"data", QJsonObject {{"status", "completed"}}}},
+                     token)
+                 .code(),
+        0);
+    const QJsonObject pending = wholeList(harness, token, "active");
+    const QJsonObject all = wholeList(harness, token, "all");
+    QCOMPARE(pending.value("total").toInteger(), 3);
+
+    harness.stop();
+    QVERIFY(downgradeToFirstVersion(harness.dataFile()));
+    QVERIFY(harness.start());
+
+    QCOMPARE(wholeList(harness, token, "active"), pending);
+    QCOMPARE(wholeList(harness, token, "all"), all);
+    const QJsonArray order = pending.value("list").toArray();
+    QCOMPARE(order.first().toObject().value("_id").toString(), ids[2]);
+    QCOMPARE(order.last().toObject().value("_id").toString(), ids[1]);
 }
 
 QTEST_GUILESS_MAIN(TestDevServerPersistence)

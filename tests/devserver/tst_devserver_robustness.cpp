@@ -351,7 +351,7 @@ void TestDevServerRobustness::adminNeedsJsonAndThisMachine()
     QCOMPARE(form.status, 415);
     const HttpAnswer rebound = m_harness->request("POST", QStringLiteral("/admin/fault"), body,
         {{"Content-Type", "application/json"}, {"Host", "attacker.example"}});
-    QCOMPARE(rebound.status, 403);
+    QCOMPARE(rebound.status, 421);
     QCOMPARE(
         m_harness->post(QStringLiteral("reminder-crud"), {{"action", "stats"}}, m_token).status,
         200);

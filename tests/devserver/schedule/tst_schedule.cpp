@@ -52,6 +52,8 @@ private Q_SLOTS:
     void lunarBirthdayIsNeverInALeapMonth();
     void everyDayOfTwoYearsHasOneDueDay_data();
     void everyDayOfTwoYearsHasOneDueDay();
+    void nextDateHoldsUntilItChanges_data();
+    void nextDateHoldsUntilItChanges();
 
 private:
     static void check();
@@ -644,6 +646,101 @@ void TestSchedule::everyDayOfTwoYearsHasOneDueDay()
         if (previous && *previous >= today)
             QCOMPARE(*due.nextDate, *previous);
         previous = due.nextDate;
+    }
+}
+
+void TestSchedule::nextDateHoldsUntilItChanges_data()
+{
+    addColumns();
+    QTest::addColumn<QDateTime>("changes"); // invalid: never
+
+    const auto add = [](const char *name, const Row &row, const QDateTime &changes) {
+        QTest::newRow(name) << row << changes;
+    };
+    const QByteArray healthTimes = R"({"intervals":["08:00","20:00","12:00"]})";
+    add("todo later", row("todo", R"({"date":"2026-06-01"})", kThursday, day(2026, 6, 1)), {});
+    add("todo overdue", row("todo", R"({"date":"2026-05-01"})", kThursday, day(2026, 5, 1)), {});
+    add("countdown",
+        row("countdown", R"({"target_date":"2026-05-09"})", kThursday, day(2026, 5, 9)), {});
+    {
+        Row done = row("todo", R"({"date":"2026-05-09"})", kThursday, QDate());
+        done.doneThrough = day(2026, 5, 9);
+        add("todo completed", done, {});
+    }
+    add("solar birthday", row("birthday", R"({"month":5,"day":20})", kThursday, day(2026, 5, 20)),
+        beijing(2026, 5, 21, 0));
+    add("solar birthday today",
+        row("birthday", R"({"month":5,"day":7})", beijing(2026, 5, 7, 23, 0), day(2026, 5, 7)),
+        beijing(2026, 5, 8, 0));
+    add("lunar birthday",
+        row("birthday", R"({"is_lunar":true,"lunar_month":8,"lunar_day":15})", kThursday,
+            day(2026, 9, 25)),
+        beijing(2026, 9, 26, 0));
+    add("lunar birthday past the calendar",
+        row("birthday", R"({"is_lunar":true,"lunar_month":8,"lunar_day":15})", beijing(2202, 1, 1),
+            QDate()),
+        {});
+    add("annual", row("annual", R"({"months":[7,1],"days":[15,1]})", kThursday, day(2026, 7, 1)),
+        beijing(2026, 7, 2, 0));
+    add("every day", row("weekly", R"({"mode":"all"})", kThursday, day(2026, 5, 7)),
+        beijing(2026, 5, 8, 0));
+    add("workdays from a Saturday",
+        row("weekly", R"({"mode":"workday"})", beijing(2026, 5, 9, 18), day(2026, 5, 11)),
+        beijing(2026, 5, 12, 0));
+    add("Sundays",
+        row("weekly", R"({"mode":"custom","weekdays":[0]})", kThursday, day(2026, 5, 10)),
+        beijing(2026, 5, 11, 0));
+    add("every ten days",
+        row("weekly", R"({"mode":"interval","interval_days":10,"start_date":"2026-05-01"})",
+            kThursday, day(2026, 5, 11)),
+        beijing(2026, 5, 12, 0));
+    {
+        Row done = row("weekly", R"({"mode":"all"})", kThursday, day(2026, 5, 9));
+        done.doneThrough = day(2026, 5, 8);
+        add("every day, done through tomorrow", done, beijing(2026, 5, 10, 0));
+    }
+    add("unknown mode", row("weekly", R"({"mode":"sometimes"})", kThursday, QDate()), {});
+    add("health before its last time",
+        row("health", healthTimes, beijing(2026, 5, 7, 10), day(2026, 5, 7)),
+        beijing(2026, 5, 7, 20));
+    add("health after its last time",
+        row("health", healthTimes, beijing(2026, 5, 7, 21), day(2026, 5, 8)),
+        beijing(2026, 5, 8, 20));
+    add("health at the reminder's time",
+        row("health", "{}", beijing(2026, 5, 7, 8), day(2026, 5, 7)), beijing(2026, 5, 7, 9));
+    add("health at midnight",
+        row("health", R"({"intervals":["00:00"]})", beijing(2026, 5, 7, 10), day(2026, 5, 8)),
+        beijing(2026, 5, 8, 0));
+    {
+        Row done = row("health", healthTimes, beijing(2026, 5, 7, 10), day(2026, 5, 10));
+        done.doneThrough = day(2026, 5, 9);
+        add("health done through later days", done, beijing(2026, 5, 10, 20));
+    }
+    add("unknown kind", row("alarm", "{}", kThursday, QDate()), {});
+}
+
+void TestSchedule::nextDateHoldsUntilItChanges()
+{
+    QFETCH(Row, row);
+    QFETCH(QDateTime, changes);
+    ScheduleInput input;
+    input.type = row.type;
+    input.config = parseConfig(row.config);
+    input.time = row.time;
+    const std::optional<QDate> done = optionalDay(row.doneThrough);
+    const auto nextAt = [&](const QDateTime &at) { return dueDays(input, at, done).nextDate; };
+
+    QCOMPARE(nextAt(row.now), optionalDay(row.expectedNext));
+    const std::optional<QDateTime> found = nextDateChangesAt(input, row.now, done);
+    QCOMPARE(found.has_value(), changes.isValid());
+    // Every three hours up to the change (three years without one), and the moment before it.
+    const QDateTime last = found ? found->addMSecs(-1) : row.now.addYears(3);
+    for (QDateTime at = row.now; at < last; at = at.addSecs(3 * 3600))
+        QCOMPARE(nextAt(at), optionalDay(row.expectedNext));
+    QCOMPARE(nextAt(last), optionalDay(row.expectedNext));
+    if (found) {
+        QCOMPARE(*found, changes);
+        QVERIFY(nextAt(*found) != optionalDay(row.expectedNext));
     }
 }
 
