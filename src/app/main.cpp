@@ -2,6 +2,8 @@
 #include "app/Shared.h"
 #include "app/SingleInstance.h"
 #include "app/TokalaApp.h"
+#include "platform/SessionBusLoss.h"
+#include "platform/TerminationSignals.h"
 #include "util/Logging.h"
 
 #include <QApplication>
@@ -19,6 +21,16 @@ int main(int argc, char *argv[])
     QGuiApplication::setDesktopFileName(QStringLiteral("tokala"));
     // Closing the last window leaves the program running in the tray.
     QApplication::setQuitOnLastWindowClosed(false);
+
+    // The end of the session, `kill` or Ctrl+C quit the normal way, and so does nothing else.
+    tokala::TerminationSignals termination;
+    QObject::connect(&termination, &tokala::TerminationSignals::received, &app, [](int signal) {
+        qCInfo(lcApp).noquote() << QStringLiteral("[app] 收到 %1，正常退出")
+                                       .arg(tokala::TerminationSignals::name(signal));
+        QApplication::closeAllWindows();
+        QApplication::quit();
+    });
+    tokala::surviveSessionBusLoss();
 
     auto instance
         = std::make_unique<tokala::SingleInstance>(tokala::SingleInstance::defaultSocketPath());

@@ -1,16 +1,13 @@
 #include "platform/UserDefaults.h"
 
+#include "platform/SafeFile.h"
+
 #include "service/JsonDecode.h"
-#include "util/Clock.h"
 #include "util/Logging.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMutex>
-#include <QSaveFile>
 #include <QSet>
 #include <QStandardPaths>
 
@@ -61,17 +58,16 @@ constexpr qint64 settingsSizeLimit = 1024 * 1024;
 
 StoredSettings readSettings(const QString &filePath)
 {
-    QFile file(filePath);
-    if (!file.exists())
-        return {};
-    // A pipe or a device in its place would block or never end.
-    const QFileInfo info(file);
-    if (!info.isFile() || info.size() > settingsSizeLimit || !file.open(QIODevice::ReadOnly)) {
+    const Expected<QByteArray, SafeFile::ReadProblem> content
+        = SafeFile::read(filePath, settingsSizeLimit);
+    if (!content) {
+        if (content.error() == SafeFile::ReadProblem::missing)
+            return {};
         DamageReports::reportOnce(filePath);
         return {QJsonObject(), true};
     }
     QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(file.read(settingsSizeLimit), &error);
+    const QJsonDocument document = QJsonDocument::fromJson(*content, &error);
     if (error.error != QJsonParseError::NoError || !document.isObject()) {
         DamageReports::reportOnce(filePath);
         return {QJsonObject(), true};
@@ -83,31 +79,28 @@ StoredSettings readSettings(const QString &filePath)
 // Returns false when it could not be moved; the file must then not be overwritten.
 bool keepDamagedFileAside(const QString &filePath)
 {
-    const QString stamp = Clock::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-    QString aside = filePath + QStringLiteral(".damaged-") + stamp;
-    for (int n = 2; QFileInfo::exists(aside); ++n)
-        aside = filePath + QStringLiteral(".damaged-") + stamp + QStringLiteral("-%1").arg(n);
-    if (!QFile::rename(filePath, aside)) {
+    const std::optional<QString> aside = SafeFile::moveAside(filePath);
+    if (!aside) {
         qCWarning(lcSettings).noquote()
             << QStringLiteral("[settings] 损坏的设置文件无法另存，本次设置未写入：") + filePath;
         return false;
     }
-    qCWarning(lcSettings).noquote() << QStringLiteral("[settings] 损坏的设置文件已另存为 ") + aside;
+    qCWarning(lcSettings).noquote()
+        << QStringLiteral("[settings] 损坏的设置文件已另存为 ") + *aside;
     DamageReports::forget(filePath);
     return true;
 }
 
 void writeSettings(const QString &filePath, const QJsonObject &values)
 {
-    QDir().mkpath(QFileInfo(filePath).absolutePath());
-    QSaveFile file(filePath);
-    if (!file.open(QIODevice::WriteOnly)) {
+    const SafeFile::WriteOutcome outcome
+        = SafeFile::write(filePath, QJsonDocument(values).toJson(QJsonDocument::Indented));
+    if (!outcome.movedAside.isEmpty()) {
         qCWarning(lcSettings).noquote()
-            << QStringLiteral("[settings] 无法写入设置文件 ") + filePath;
-        return;
+            << QStringLiteral("[settings] 设置文件的位置上不是普通文件，已另存为 ")
+                + outcome.movedAside;
     }
-    file.write(QJsonDocument(values).toJson(QJsonDocument::Indented));
-    if (!file.commit())
+    if (!outcome.written)
         qCWarning(lcSettings).noquote()
             << QStringLiteral("[settings] 无法写入设置文件 ") + filePath;
 }
