@@ -5,6 +5,7 @@
 #include "ui/Style.h"
 #include "ui/Symbols.h"
 #include "util/Logging.h"
+#include "util/ShortText.h"
 
 #include <QApplication>
 #include <QFile>
@@ -112,11 +113,13 @@ QLabel *makeLabel(const QString &text, const QFont &font, const QColor &color, Q
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, color);
     label->setPalette(palette);
-    const QString elided = QFontMetrics(font).elidedText(text, Qt::ElideRight, textWidth);
+    // Text layout of a huge string takes seconds; no more than a tooltip's worth is measured.
+    const QString bounded = shortened(text, 1024);
+    const QString elided = QFontMetrics(font).elidedText(bounded, Qt::ElideRight, textWidth);
     label->setTextFormat(Qt::PlainText);
     label->setText(elided);
     if (elided != text)
-        label->setToolTip(text);
+        label->setToolTip(bounded);
     return label;
 }
 

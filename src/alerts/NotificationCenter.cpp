@@ -1,5 +1,6 @@
 #include "alerts/NotificationCenter.h"
 
+#include "platform/SafeFile.h"
 #include "util/Clock.h"
 #include "util/Logging.h"
 
@@ -9,14 +10,12 @@
 #include <QDBusPendingCallWatcher>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QJsonArray>
-#include <QJsonDocument>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace tokala {
 namespace {
@@ -31,12 +30,8 @@ const QString bundledSoundResource = QStringLiteral(":/sounds/duka.wav");
 
 constexpr uchar normalUrgency = 1;
 constexpr uchar criticalUrgency = 2;
-constexpr int stateFormat = 1;
-
-// The saved queue: {"format": 1, "requests": [{…}, …]}.
+// An entry of the saved queue.
 namespace Keys {
-const QString format = QStringLiteral("format");
-const QString requests = QStringLiteral("requests");
 const QString identifier = QStringLiteral("identifier");
 const QString title = QStringLiteral("title");
 const QString body = QStringLiteral("body");
@@ -124,14 +119,10 @@ QString NotificationCenterSetup::bundledSoundFile()
     const QByteArray sound = resource.readAll();
     const QString path
         = xdgHome("XDG_CACHE_HOME", QStringLiteral("/.cache")) + QStringLiteral("/tokala/duka.wav");
-    QFile existing(path);
-    if (existing.open(QIODevice::ReadOnly) && existing.readAll() == sound)
+    const Expected<QByteArray, SafeFile::ReadProblem> existing = SafeFile::read(path, sound.size());
+    if (existing && *existing == sound)
         return path;
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile copy(path);
-    if (!copy.open(QIODevice::WriteOnly) || copy.write(sound) != sound.size() || !copy.commit())
-        return {};
-    return path;
+    return SafeFile::write(path, sound).written ? path : QString();
 }
 
 bool NotificationCenterSetup::applicationIsFrontmost()
@@ -144,26 +135,15 @@ NotificationCenter::NotificationCenter(Setup setup, QObject *parent)
     : QObject(parent)
     , m_setup(std::move(setup))
     , m_bus(m_setup.bus())
+    , m_stateFile(m_setup.stateFile, QStringLiteral("requests"), QStringLiteral("待发通知记录"))
     , m_timer(m_setup.recheckPeriod)
 {
     connect(&m_timer, &WallClockTimer::fired, this, &NotificationCenter::fireDue);
-    m_saveTimer.setSingleShot(true);
-    connect(&m_saveTimer, &QTimer::timeout, this, &NotificationCenter::save);
-    if (QCoreApplication::instance()) {
-        connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, [this] {
-            if (m_dirty)
-                save();
-        });
-    }
     load();
     arm();
 }
 
-NotificationCenter::~NotificationCenter()
-{
-    if (m_dirty)
-        save();
-}
+NotificationCenter::~NotificationCenter() = default;
 
 QCoro::Task<bool> NotificationCenter::isAuthorized() const
 {
@@ -184,36 +164,60 @@ void NotificationCenter::add(NotificationRequest request)
         return pending.identifier == request.identifier;
     });
     m_pending.append(std::move(request));
-    scheduleSave();
+    save();
     arm();
+}
+
+void NotificationCenter::replacePendingNotificationRequests(QList<NotificationRequest> requests)
+{
+    const QDateTime now = Clock::currentDateTimeUtc();
+    QList<NotificationRequest> replacement;
+    for (NotificationRequest &request : requests) {
+        request.fireDate = now.addMSecs(qRound64(request.timeInterval * 1000.0));
+        keepUnchangedInstant(request);
+        replacement.removeIf([&](const NotificationRequest &pending) {
+            return pending.identifier == request.identifier;
+        });
+        replacement.append(std::move(request));
+    }
+    const bool changed = !sameSchedule(m_pending, replacement);
+    m_pending = std::move(replacement);
+    // Most refreshes bring the same schedule again: the file is written only when it changed.
+    if (changed)
+        save();
+    arm();
+}
+
+void NotificationCenter::keepUnchangedInstant(NotificationRequest &request) const
+{
+    // The same request again keeps its instant: the milliseconds between two readings of the
+    // clock do not make a new schedule.
+    constexpr qint64 jitterMs = 1'000;
+    for (const NotificationRequest &pending : std::as_const(m_pending)) {
+        if (pending.identifier == request.identifier && pending.content == request.content
+            && std::abs(pending.fireDate.msecsTo(request.fireDate)) < jitterMs) {
+            request.fireDate = pending.fireDate;
+            return;
+        }
+    }
+}
+
+bool NotificationCenter::sameSchedule(
+    const QList<NotificationRequest> &a, const QList<NotificationRequest> &b)
+{
+    return std::equal(a.cbegin(), a.cend(), b.cbegin(), b.cend(), [](const auto &x, const auto &y) {
+        return x.identifier == y.identifier && x.content == y.content && x.fireDate == y.fireDate;
+    });
 }
 
 void NotificationCenter::removeAllPendingNotificationRequests()
 {
-    m_pending.clear();
-    scheduleSave();
-    arm();
+    replacePendingNotificationRequests({});
 }
 
 void NotificationCenter::load()
 {
-    QFile file(m_setup.stateFile);
-    if (!file.exists())
-        return;
-    // Whatever sits there is read only when it is a plain file of a sane size: a pipe or a
-    // device would block or never end.
-    const QFileInfo info(file);
-    const bool readable
-        = info.isFile() && info.size() <= stateSizeLimit && file.open(QIODevice::ReadOnly);
-    const QJsonDocument document
-        = readable ? QJsonDocument::fromJson(file.read(stateSizeLimit)) : QJsonDocument();
-    const QJsonValue requests = document.object().value(Keys::requests);
-    if (!requests.isArray()) {
-        qCWarning(lcNotify).noquote()
-            << QStringLiteral("[notify] 读不懂待发通知记录，已忽略：") + m_setup.stateFile;
-        return;
-    }
-    for (const QJsonValue &entry : requests.toArray()) {
+    for (const QJsonValue &entry : m_stateFile.load()) {
         if (m_pending.size() == restoredLimit)
             break;
         if (std::optional<NotificationRequest> request = fromJson(entry))
@@ -221,28 +225,12 @@ void NotificationCenter::load()
     }
 }
 
-void NotificationCenter::save()
+void NotificationCenter::save() const
 {
-    m_saveTimer.stop();
-    m_dirty = false;
     QJsonArray requests;
     for (const NotificationRequest &request : std::as_const(m_pending))
         requests.append(toJson(request));
-    const QJsonObject state {{Keys::format, stateFormat}, {Keys::requests, requests}};
-    QDir().mkpath(QFileInfo(m_setup.stateFile).absolutePath());
-    QSaveFile file(m_setup.stateFile);
-    if (!file.open(QIODevice::WriteOnly) || file.write(QJsonDocument(state).toJson()) < 0
-        || !file.commit()) {
-        qCWarning(lcNotify).noquote()
-            << QStringLiteral("[notify] 待发通知记录写不进去：") + m_setup.stateFile;
-    }
-}
-
-void NotificationCenter::scheduleSave()
-{
-    // Many changes in a row (a whole reschedule) are written once.
-    m_dirty = true;
-    m_saveTimer.start(0);
+    m_stateFile.save(requests);
 }
 
 void NotificationCenter::arm()
@@ -268,7 +256,7 @@ void NotificationCenter::fireDue()
     std::stable_sort(due.begin(), due.end(),
         [](const auto &a, const auto &b) { return a.fireDate < b.fireDate; });
     if (!due.isEmpty())
-        scheduleSave();
+        save();
     qsizetype missed = 0;
     for (const NotificationRequest &request : std::as_const(due)) {
         if (std::chrono::milliseconds(request.fireDate.msecsTo(now)) < m_setup.lateLimit)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "alerts/AlertStateFile.h"
 #include "alerts/WallClockTimer.h"
 #include "util/Expected.h"
 
@@ -10,7 +11,6 @@
 #include <QList>
 #include <QObject>
 #include <QString>
-#include <QTimer>
 
 #include <chrono>
 #include <functional>
@@ -85,8 +85,9 @@ struct NotificationCenterSetup final {
 // The local notification centre. The freedesktop notification server shows a notification the
 // moment it gets one and cannot schedule, so the centre keeps the pending requests itself, each
 // with its wall-clock instant, and hands each one to the server over D-Bus when it falls due.
-// The queue is saved to a file on every change, so pending requests outlive a restart of the
-// program (they go on firing until someone removes them). Main thread only.
+// The queue is saved to a file on every change, written whole and atomically, so pending requests
+// outlive a restart of the program, or its sudden end (they go on firing until someone removes
+// them). Main thread only.
 //
 // "Authorised" means that a notification server answers on the session bus.
 class NotificationCenter final : public QObject
@@ -102,12 +103,11 @@ public:
     // flood the desktop; the program itself queues at most 60 reminders and a test or two.
     static constexpr qsizetype restoredLimit = 64;
     // A saved queue larger than this is not read at all.
-    static constexpr qint64 stateSizeLimit = 4 * 1024 * 1024;
+    static constexpr qint64 stateSizeLimit = AlertStateFile::sizeLimit;
 
     // Loads the saved queue. Requests whose instant passed while the program was not running
     // are shown at once when less than `lateLimit` late and dropped otherwise.
     explicit NotificationCenter(Setup setup = {}, QObject *parent = nullptr);
-    // Saves any change not yet written.
     ~NotificationCenter() override;
     Q_DISABLE_COPY_MOVE(NotificationCenter)
 
@@ -123,6 +123,9 @@ public:
     // Queues `request` to be shown `timeInterval` seconds from now, replacing a pending request
     // with the same identifier.
     void add(NotificationRequest request);
+    // Replaces the whole queue with `requests` in one step (a later request with the same
+    // identifier replaces an earlier one), each to be shown `timeInterval` seconds from now.
+    void replacePendingNotificationRequests(QList<NotificationRequest> requests);
     void removeAllPendingNotificationRequests();
     // In the order they were added.
     [[nodiscard]] const QList<NotificationRequest> &pendingNotificationRequests() const
@@ -136,8 +139,11 @@ public Q_SLOTS:
 
 private:
     void load();
-    void save();
-    void scheduleSave();
+    void save() const;
+    void keepUnchangedInstant(NotificationRequest &request) const;
+    // Whether two queues show the same notifications at the same instants, in the same order.
+    [[nodiscard]] static bool sameSchedule(
+        const QList<NotificationRequest> &a, const QList<NotificationRequest> &b);
     void arm();
     void fireDue();
     void present(const NotificationRequest &request) const;
@@ -147,11 +153,10 @@ private:
 
     Setup m_setup;
     QDBusConnection m_bus;
+    AlertStateFile m_stateFile;
     const NotificationCenterDelegate *m_delegate = nullptr;
     QList<NotificationRequest> m_pending;
     WallClockTimer m_timer;
-    QTimer m_saveTimer;
-    bool m_dirty = false;
 };
 
 } // namespace tokala

@@ -3,7 +3,9 @@
 #include "service/BJ.h"
 #include "util/Clock.h"
 #include "util/Logging.h"
+#include "util/ShortText.h"
 
+#include <QFileInfo>
 #include <QJsonObject>
 #include <QUuid>
 
@@ -17,14 +19,26 @@ constexpr int defaultPanelSeconds = 20;
 
 NotificationContent reminderContent(const DueAlert &alert, bool withSound)
 {
+    const QString title = shortened(alert.reminder.title, Notifications::titleLimit);
     return {
-        .title = alert.reminder.title,
+        .title = title,
         .body = Notifications::body(alert),
         .sound = withSound,
         .timeSensitive = true,
-        .userInfo = {{QStringLiteral("id"), alert.reminder.id},
-            {QStringLiteral("title"), alert.reminder.title}},
+        .userInfo = {{QStringLiteral("id"), alert.reminder.id}, {QStringLiteral("title"), title}},
     };
+}
+
+PanelAlertQueue::Setup panelQueueSetup(const NotificationsSetup &setup)
+{
+    QString stateFile = setup.panelStateFile;
+    if (stateFile.isEmpty()) {
+        stateFile = QFileInfo(setup.center.stateFile).absolutePath()
+            + QStringLiteral("/panel-alerts.json");
+    }
+    return {.stateFile = stateFile,
+        .recheckPeriod = setup.center.recheckPeriod,
+        .lateLimit = setup.center.lateLimit};
 }
 
 } // namespace
@@ -38,15 +52,14 @@ Notifications::Notifications(Setup setup, QObject *parent)
     : QObject(parent)
     , m_setup(std::move(setup))
     , m_center(m_setup.center)
+    , m_panels(panelQueueSetup(m_setup))
     , m_wake(m_setup.wakeBus())
 {
     connect(&m_wake, &WakeMonitor::woke, this, &Notifications::recheckTimers);
+    connect(&m_panels, &PanelAlertQueue::due, this, &Notifications::panelDue);
 }
 
-Notifications::~Notifications()
-{
-    cancelPanelTimers();
-}
+Notifications::~Notifications() = default;
 
 Notifications &Notifications::shared()
 {
@@ -118,33 +131,46 @@ QCoro::Task<> Notifications::reschedule(QList<Reminder> items)
 {
     const QPointer<Notifications> self(this);
     const quint64 generation = ++m_generation;
-    m_center.removeAllPendingNotificationRequests();
-    cancelPanelTimers();
     co_await refreshAuthorization();
-    // A later reschedule started meanwhile: it has removed everything and schedules itself.
+    // A later reschedule started meanwhile: it replaces everything itself.
     if (!self || generation != m_generation)
         co_return;
-    if (!enabled())
+    if (!enabled()) {
+        schedule({});
         co_return;
-
+    }
     const QDateTime now = Clock::currentDateTimeUtc();
     const QList<DueAlert> list = dueList(items, now, now.addSecs(horizonSeconds), maximumAlerts);
+    schedule(list);
+    qCInfo(lcNotify).noquote() << QStringLiteral("[notify] 已排 %1 条本地通知").arg(list.size());
+}
+
+void Notifications::schedule(const QList<DueAlert> &list)
+{
+    const QDateTime now = Clock::currentDateTimeUtc();
     const bool withSound = sound();
     const bool withPanel = panel();
     const int seconds = panelSeconds();
+    QList<NotificationRequest> requests;
+    QList<PanelAlert> panels;
     for (const DueAlert &alert : list) {
         // The panel plays the sound when it opens; the notification stays silent then.
         const NotificationContent content = reminderContent(alert, withSound && !withPanel);
         if (m_authorized) {
             const double interval = std::max(double(now.msecsTo(alert.instant)) / 1000.0, 1.0);
-            m_center.add({.identifier = QStringLiteral("reminder-") + alert.reminder.id,
+            requests.append({.identifier = QStringLiteral("reminder-") + alert.reminder.id,
                 .content = content,
                 .timeInterval = interval});
         }
-        if (withPanel)
-            addPanelTimer(alert.instant, content.title, content.body, seconds);
+        if (withPanel) {
+            panels.append({.instant = alert.instant.toUTC(),
+                .title = content.title,
+                .subtitle = content.body,
+                .seconds = seconds});
+        }
     }
-    qCInfo(lcNotify).noquote() << QStringLiteral("[notify] 已排 %1 条本地通知").arg(list.size());
+    m_center.replacePendingNotificationRequests(std::move(requests));
+    m_panels.replace(panels);
 }
 
 QCoro::Task<> Notifications::sendTestNotification()
@@ -170,12 +196,6 @@ QCoro::Task<> Notifications::sendTestNotification()
             .timeSensitive = true},
         .timeInterval = testDelaySeconds,
     });
-}
-
-int Notifications::panelTimerCount() const
-{
-    return int(std::count_if(m_panelTimers.cbegin(), m_panelTimers.cend(),
-        [](const QPointer<WallClockTimer> &timer) { return timer && timer->isActive(); }));
 }
 
 QString Notifications::hm(const QDateTime &instant)
@@ -216,34 +236,7 @@ QList<DueAlert> Notifications::dueList(
 void Notifications::recheckTimers()
 {
     m_center.recheck();
-    for (const QPointer<WallClockTimer> &timer : std::as_const(m_panelTimers)) {
-        if (timer)
-            timer->recheck();
-    }
-}
-
-void Notifications::cancelPanelTimers()
-{
-    for (const QPointer<WallClockTimer> &timer : std::as_const(m_panelTimers)) {
-        if (!timer)
-            continue;
-        timer->stop();
-        // Possibly the timer whose signal is being handled right now.
-        timer->deleteLater();
-    }
-    m_panelTimers.clear();
-}
-
-void Notifications::addPanelTimer(
-    const QDateTime &instant, const QString &title, const QString &subtitle, int seconds)
-{
-    auto *timer = new WallClockTimer(m_setup.center.recheckPeriod, this);
-    connect(timer, &WallClockTimer::fired, this, [this, timer, title, subtitle, seconds] {
-        if (timer->lateness() < m_setup.center.lateLimit)
-            Q_EMIT panelDue(title, subtitle, seconds);
-    });
-    timer->start(instant);
-    m_panelTimers.append(timer);
+    m_panels.recheck();
 }
 
 } // namespace tokala

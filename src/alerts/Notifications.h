@@ -1,6 +1,7 @@
 #pragma once
 
 #include "alerts/NotificationCenter.h"
+#include "alerts/PanelAlertQueue.h"
 #include "platform/UserDefaults.h"
 #include "platform/WakeMonitor.h"
 #include "service/ReminderRecords.h"
@@ -43,12 +44,18 @@ struct NotificationsSetup final {
     std::function<UserDefaults()> defaults = &UserDefaults::standard;
     // The bus logind announces wake-ups on; one that is not connected means no wake trigger.
     std::function<QDBusConnection()> wakeBus = &QDBusConnection::systemBus;
+    // Where the waiting alert panels are kept; empty: "panel-alerts.json" beside the centre's
+    // queue.
+    QString panelStateFile;
 };
 
 // The desktop's own alerts for reminders due within the next 48 hours: a notification through
 // the notification centre and, when the panel setting is on, a timer that asks for the floating
 // alert panel at the due instant (`panelDue`; the window itself belongs to the widget layer).
 // Every `reschedule` throws away all that was scheduled and schedules again from the given list.
+// What was scheduled stays in force, in memory and on disk, until the new schedule is complete
+// and replaces it in one step, so a program that ends at any moment keeps either the old alerts
+// or the new ones, and they fire after the next start even without the service.
 //
 // Every timer is set for a wall-clock instant and measured again at least once a minute and on
 // every wake from sleep. A panel alert more than 10 minutes late (the computer slept through its
@@ -103,10 +110,14 @@ public:
         return int(m_center.pendingNotificationRequests().size());
     }
     // Panel timers that have yet to fire.
-    [[nodiscard]] int panelTimerCount() const;
+    [[nodiscard]] int panelTimerCount() const { return m_panels.pendingCount(); }
+    [[nodiscard]] const PanelAlertQueue &panels() const { return m_panels; }
 
     // `instant` as "HH:mm" in China Standard Time.
     [[nodiscard]] static QString hm(const QDateTime &instant);
+    // At most this much of a title goes into an alert; the rest would never be seen.
+    static constexpr qsizetype titleLimit = 256;
+
     // The notification body: "<kind label> · HH:mm", or just "HH:mm" for a reminder of no kind.
     [[nodiscard]] static QString body(const DueAlert &alert);
     // The pending reminders that fall due after `now` and no later than `horizon`, earliest first
@@ -127,16 +138,15 @@ Q_SIGNALS:
 
 private:
     void setAuthorized(bool authorized);
-    void cancelPanelTimers();
-    void addPanelTimer(
-        const QDateTime &instant, const QString &title, const QString &subtitle, int seconds);
+    // Replaces everything scheduled with the alerts of `list`.
+    void schedule(const QList<DueAlert> &list);
     [[nodiscard]] bool boolSetting(const QString &key, bool fallback) const;
 
     Setup m_setup;
     ForegroundPresenter m_presenter;
     NotificationCenter m_center;
+    PanelAlertQueue m_panels;
     WakeMonitor m_wake;
-    QList<QPointer<WallClockTimer>> m_panelTimers;
     bool m_authorized = false;
     quint64 m_generation = 0; // of the latest reschedule
 };

@@ -5,12 +5,17 @@
 #include "util/Clock.h"
 
 #include <QDesktopServices>
+#include <QSet>
 
 namespace tokala {
 namespace {
 
 constexpr qint64 firstPage = 1;
 constexpr qint64 remindersPageSize = 100;
+// The reminders are fetched page after page while the service says there are more; this many
+// pages (10,000 reminders) at most, so that an answer that always has more cannot keep a
+// refresh going for ever.
+constexpr qint64 remindersPageLimit = 100;
 constexpr qint64 completedPageSize = 60;
 constexpr int soonDays = 3;
 
@@ -147,15 +152,17 @@ QCoro::Task<> ReminderStore::refresh(Session session, QPointer<AuthStore> auth, 
         = session->m_api.completed(token, completedPageSize);
     QCoro::Task<APIResult<ReminderStats>> statsCall = session->m_api.stats(token);
 
-    APIResult<ReminderPage> page = co_await std::move(remindersCall);
-    if (!session)
+    std::optional<APIResult<QList<Reminder>>> reminders
+        = co_await fetchReminders(session, token, std::move(remindersCall));
+    if (!reminders || !session)
         co_return;
-    if (!page) {
+    if (!*reminders) {
         // The other two calls finish unobserved.
-        refreshFailed(session, page.error(), auth);
+        refreshFailed(session, reminders->error(), auth);
         co_return;
     }
-    session->setItems(std::move(page).value().list);
+    session->setItems(std::move(*reminders).value());
+    session->m_itemsLoaded = true;
 
     APIResult<ReminderPage> completed = co_await std::move(completedCall);
     if (!session)
@@ -180,6 +187,32 @@ QCoro::Task<> ReminderStore::refresh(Session session, QPointer<AuthStore> auth, 
     session->setErrorText(std::nullopt);
     session->setLoading(false);
     session->m_options.rescheduleAlerts(session->m_items);
+}
+
+QCoro::Task<std::optional<APIResult<QList<Reminder>>>> ReminderStore::fetchReminders(
+    Session session, Token token, QCoro::Task<APIResult<ReminderPage>> firstPageCall)
+{
+    QList<Reminder> reminders;
+    QSet<QString> seen;
+    APIResult<ReminderPage> page = co_await std::move(firstPageCall);
+    for (qint64 number = firstPage;; ++number) {
+        if (!session)
+            co_return std::nullopt;
+        if (!page)
+            co_return unexpected(page.error());
+        const bool more = page->hasMore;
+        // A reminder that moved from one page to the next between two requests comes once.
+        for (Reminder &reminder : page->list) {
+            if (reminder.id.isEmpty() || !seen.contains(reminder.id)) {
+                seen.insert(reminder.id);
+                reminders.append(std::move(reminder));
+            }
+        }
+        if (!more || number == remindersPageLimit)
+            break;
+        page = co_await session->m_api.reminders(token, number + 1, remindersPageSize);
+    }
+    co_return reminders;
 }
 
 QCoro::Task<> ReminderStore::refreshSideData(Session session, Token token)
@@ -241,8 +274,10 @@ void ReminderStore::refreshFailed(const Session &session, const APIError &error,
     if (!session)
         return;
     session->setLoading(false);
-    // Local alerts keep running on the copy we have.
-    session->m_options.rescheduleAlerts(session->m_items);
+    // Local alerts keep running on the copy we have. Before the first successful fetch there is
+    // no copy, and the alerts saved by the last run stay as they are.
+    if (session->m_itemsLoaded)
+        session->m_options.rescheduleAlerts(session->m_items);
 }
 
 bool ReminderStore::slowRefreshDue() const
@@ -266,10 +301,13 @@ void ReminderStore::followAuth(AuthStore &auth)
 
 void ReminderStore::authStateChanged(AuthStore::LoginState state)
 {
-    const bool signedOut = mayBeSignedIn(m_authState) && !mayBeSignedIn(state);
+    const AuthStore::LoginState previous = m_authState;
     m_authState = state;
-    if (signedOut)
-        reset();
+    if (!mayBeSignedIn(previous) || mayBeSignedIn(state))
+        return;
+    // Found signed out at start-up (no token, or a keyring that did not answer): nobody signed
+    // out during this run, and the alerts saved by the last one stay.
+    forget(previous == AuthStore::LoginState::loggedIn ? Alerts::clear : Alerts::keep);
 }
 
 // ---- caches ------------------------------------------------------------------------------------
@@ -293,8 +331,14 @@ qsizetype ReminderStore::todayCount() const
 
 void ReminderStore::reset()
 {
+    forget(Alerts::clear);
+}
+
+void ReminderStore::forget(Alerts alerts)
+{
     // Ends every running refresh and change: none of them writes again.
     ++m_generation;
+    m_itemsLoaded = false;
     setLogs({});
     setStats(std::nullopt);
     setCheckin(std::nullopt);
@@ -310,7 +354,8 @@ void ReminderStore::reset()
     // The side data is gone, so the next user's first refresh fetches it.
     m_slowAt.reset();
     setKeyword({}); // rebuilds the caches, now empty
-    m_options.rescheduleAlerts({});
+    if (alerts == Alerts::clear)
+        m_options.rescheduleAlerts({});
 }
 
 // ---- views -------------------------------------------------------------------------------------

@@ -57,8 +57,8 @@ public:
         std::chrono::milliseconds inactiveInterval {300'000}; // otherwise
         // A polling refresh also fetches the side data when the last one that did is older.
         std::chrono::seconds slowRefreshAge {1'800};
-        // Local alert scheduling, given every reminder after each refresh (successful or not)
-        // and an empty list when the user signs out.
+        // Local alert scheduling, given every reminder after each refresh (successful or not,
+        // once a fetch has succeeded for this login) and an empty list when the user signs out.
         Reschedule rescheduleAlerts = [](const QList<Reminder> &) {};
         // Opens a link with the desktop's URL handler.
         UrlOpener openUrl = defaultUrlOpener();
@@ -71,7 +71,7 @@ public:
 
     // ---- data ------------------------------------------------------------------------------
 
-    // The first page of the user's reminders, as last fetched.
+    // The user's reminders as last fetched (every page of them, up to 10,000).
     [[nodiscard]] const QList<Reminder> &items() const { return m_items; }
     [[nodiscard]] const QList<Holiday> &holidays() const { return m_holidays; }
     // Days since the user registered, the first day counting as 1; 0 until known.
@@ -127,7 +127,8 @@ public:
     // How many pending reminders are due today (Beijing) or earlier; honours the search text.
     [[nodiscard]] qsizetype todayCount() const;
     // Forgets the signed-in user's data and clears the local alerts. Refreshes and changes still
-    // running write nothing afterwards. Runs by itself when the login state leaves "signed in".
+    // running write nothing afterwards. Runs by itself when the login state leaves "signed in"
+    // (when it is found signed out at start-up, the alerts are left alone).
     void reset();
 
     // ---- changes ---------------------------------------------------------------------------
@@ -208,10 +209,15 @@ private:
     static QCoro::Task<> syncLoop(
         QPointer<ReminderStore> self, QPointer<AuthStore> auth, CancelToken cancellation);
     static QCoro::Task<> refresh(Session session, QPointer<AuthStore> auth, bool full);
+    // Every page of reminders after `firstPageCall`'s; nothing when the session ended meanwhile.
+    static QCoro::Task<std::optional<APIResult<QList<Reminder>>>> fetchReminders(
+        Session session, Token token, QCoro::Task<APIResult<ReminderPage>> firstPageCall);
     static QCoro::Task<> refreshSideData(Session session, Token token);
     // The stored token while the login store says the user is (or may be) signed in.
     static QCoro::Task<Token> signedInToken(QPointer<AuthStore> auth);
     void followAuth(AuthStore &auth);
+    enum class Alerts { clear, keep };
+    void forget(Alerts alerts);
     void authStateChanged(AuthStore::LoginState state);
     [[nodiscard]] bool slowRefreshDue() const;
     static void refreshFailed(const Session &session, const APIError &error, AuthStore *auth);
@@ -259,6 +265,7 @@ private:
     AuthStore::LoginState m_authState = AuthStore::LoginState::checking;
     quint64 m_generation = 0; // counts sign-outs; see Session
     std::optional<QDateTime> m_slowAt; // the last refresh that fetched the side data
+    bool m_itemsLoaded = false; // the reminders were fetched since the user signed in
     bool m_active = false;
 
     QList<Reminder> m_items;

@@ -292,6 +292,19 @@ private Q_SLOTS:
     // The offscreen platform activates every window it shows, so what keeps the panel from
     // taking the focus on a real desktop is checked here as the window's flags: no input focus
     // (the X11 input hint), shown without activation, above other windows, no frame.
+    // A title of a megabyte shows as one elided line at once, the tooltip a bounded part of it.
+    void hugeTitleIsElided()
+    {
+        const QString title = QStringLiteral("很长的标题") + QString(1024 * 1024, u'长');
+        AlertPanelView &view = shown(title, 20);
+        const QString shownTitle = labelText(view, "title");
+        QVERIFY(shownTitle.startsWith(QStringLiteral("很长的标题")));
+        QVERIFY(shownTitle.size() < 100);
+        const auto *label = view.findChild<QLabel *>(QStringLiteral("title"));
+        QVERIFY(label);
+        QCOMPARE(label->toolTip().size(), 1024 + 1);
+    }
+
     void neverTakesTheFocus()
     {
         AlertPanelView &view = shown(QStringLiteral("周会"), 20);

@@ -289,10 +289,10 @@ private Q_SLOTS:
         NotificationCenter center(setup());
         center.add(request(QStringLiteral("reminder-a"), 10));
         center.add(request(QStringLiteral("reminder-b"), 20));
-        QVERIFY(waitUntil([&] { return savedRequests().size() == 2; }, 2'000));
+        QCOMPARE(savedRequests().size(), 2);
         center.removeAllPendingNotificationRequests();
         QVERIFY(center.pendingNotificationRequests().isEmpty());
-        QVERIFY(waitUntil([&] { return savedRequests().isEmpty(); }, 2'000));
+        QVERIFY(savedRequests().isEmpty());
         clock->advanceSeconds(30);
         QCOMPARE(callsUpToMarker(center).size(), 0);
     }
@@ -346,6 +346,34 @@ private Q_SLOTS:
         NotificationCenter center(setup());
         QVERIFY(center.pendingNotificationRequests().isEmpty());
         QCOMPARE(log.lines("tokala.notify").size(), 1);
+    }
+
+    // A link in the queue's place (to a device, someone else's file) is never written through:
+    // it goes aside, the queue is written as a file of our own, the link's target untouched.
+    void queueIsNeverWrittenThroughALink()
+    {
+        auto clock = MockClock::install(start);
+        QVERIFY(QDir().mkpath(QFileInfo(stateFile()).absolutePath()));
+        const QString target = m_dir->filePath(QStringLiteral("somebody-elses"));
+        QFile victim(target);
+        QVERIFY(victim.open(QIODevice::WriteOnly));
+        victim.write("precious");
+        victim.close();
+        QVERIFY(QFile::link(target, stateFile()));
+        LogCapture log;
+
+        NotificationCenter center(setup());
+        center.add(request(QStringLiteral("reminder-a"), 10));
+
+        QCOMPARE(savedRequests().size(), 1);
+        QVERIFY(!QFileInfo(stateFile()).isSymLink());
+        QVERIFY(victim.open(QIODevice::ReadOnly));
+        QCOMPARE(victim.readAll(), QByteArray("precious"));
+        const QStringList aside
+            = QDir(QFileInfo(stateFile()).absolutePath())
+                  .entryList({u"n.json.damaged-*"_qs}, QDir::AllEntries | QDir::System);
+        QCOMPARE(aside.size(), 1);
+        QVERIFY(log.lines("tokala.notify").join(u'|').contains(u"已挪到"_qs));
     }
 
     void restoredQueueIsBounded()

@@ -526,14 +526,108 @@ private Q_SLOTS:
                 reminder(u"b"_qs, u"2026-05-07"_qs, u"14:20"_qs)}));
             QCOMPARE(first.pendingCount(), 2);
         }
-        // Started again without the service (no reschedule): the queue is still there.
+        // Started again without the service (no reschedule): the queue is still there, and so
+        // are the panels.
         Notifications second(setup());
+        QSignalSpy due(&second, &Notifications::panelDue);
         QCOMPARE(identifiers(second), (QStringList {u"reminder-a"_qs, u"reminder-b"_qs}));
-        QCOMPARE(second.panelTimerCount(), 0); // panel timers live in memory only
+        QCOMPARE(second.panelTimerCount(), 2);
         clock->advanceSeconds(60);
         QVERIFY(waitUntil([] { return FakeNotifications::calls().size() == 1; }, 5'000));
         QCOMPARE(FakeNotifications::calls().constFirst().summary, u"提醒 a"_qs);
         QCOMPARE(identifiers(second), QStringList {u"reminder-b"_qs});
+        QVERIFY(waitUntil([&] { return due.count() == 1; }, 2'000));
+        QCOMPARE(due.constFirst(), (QVariantList {u"提醒 a"_qs, u"健康 · 14:01"_qs, 20}));
+        QCOMPARE(second.panelTimerCount(), 1);
+        // A panel that opened does not open again after the next start.
+        Notifications third(setup());
+        QCOMPARE(third.panelTimerCount(), 1);
+        QCOMPARE(third.panels().pending().constFirst().title, u"提醒 b"_qs);
+    }
+
+    // While a reschedule waits for the notification server, what was scheduled stays in force,
+    // on disk too: a program that ends at that moment keeps every alert it had.
+    void theSavedQueueIsNeverEmptiedOnTheWay()
+    {
+        auto clock = MockClock::install(bj(5, 7, 14, 0));
+        Notifications notifications(setup());
+        awaitTask(notifications.reschedule({reminder(u"a"_qs, u"2026-05-07"_qs, u"15:00"_qs),
+            reminder(u"b"_qs, u"2026-05-07"_qs, u"16:00"_qs)}));
+        FakeNotifications::setAnswerDelay(500);
+        QCoro::Task<> next
+            = notifications.reschedule({reminder(u"c"_qs, u"2026-05-07"_qs, u"17:00"_qs)});
+        QTest::qWait(250);
+        {
+            Notifications restarted(setup());
+            QCOMPARE(identifiers(restarted), (QStringList {u"reminder-a"_qs, u"reminder-b"_qs}));
+            QCOMPARE(restarted.panelTimerCount(), 2);
+        }
+        QCOMPARE(notifications.pendingCount(), 2);
+        QCOMPARE(notifications.panelTimerCount(), 2);
+        awaitTask(std::move(next));
+        FakeNotifications::setAnswerDelay(0);
+        QCOMPARE(identifiers(notifications), QStringList {u"reminder-c"_qs});
+        Notifications restarted(setup());
+        QCOMPARE(identifiers(restarted), QStringList {u"reminder-c"_qs});
+        QCOMPARE(restarted.panels().pending().constFirst().title, u"提醒 c"_qs);
+    }
+
+    // A refresh every minute mostly brings the same schedule: neither file is written again then
+    // (each write is flushed to disk), but a changed schedule is.
+    void unchangedScheduleIsNotWrittenAgain()
+    {
+        auto clock = MockClock::install(bj(5, 7, 14, 0));
+        Notifications notifications(setup());
+        const QList<Reminder> items {reminder(u"a"_qs, u"2026-05-07"_qs, u"15:00"_qs)};
+        awaitTask(notifications.reschedule(items));
+        const QStringList files {m_dir->filePath(u"state/notifications.json"_qs),
+            m_dir->filePath(u"state/panel-alerts.json"_qs)};
+        for (const QString &path : files) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("as it was");
+        }
+        clock->advanceSeconds(60);
+        awaitTask(notifications.reschedule(items));
+        for (const QString &path : files) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QCOMPARE(file.readAll(), QByteArray("as it was"));
+        }
+        QCOMPARE(identifiers(notifications), QStringList {u"reminder-a"_qs});
+
+        awaitTask(notifications.reschedule({reminder(u"a"_qs, u"2026-05-07"_qs, u"15:30"_qs)}));
+        Notifications restarted(setup());
+        QCOMPARE(restarted.center().pendingNotificationRequests().constFirst().fireDate,
+            bj(5, 7, 15, 30).toUTC());
+        QCOMPARE(restarted.panels().pending().constFirst().instant, bj(5, 7, 15, 30).toUTC());
+    }
+
+    // Only a line or two of a title is ever seen; a title of a megabyte must not travel to the
+    // notification server, nor fill the saved queue beyond what a restart reads back.
+    void longTitlesAreCut()
+    {
+        auto clock = MockClock::install(bj(5, 7, 14, 0));
+        QList<Reminder> items;
+        for (int i = 0; i < 60; ++i) {
+            Reminder huge = reminder(QString::number(i), u"2026-05-07"_qs, u"15:00"_qs);
+            huge.title = QString(1024 * 1024, u'长');
+            items.append(huge);
+        }
+        {
+            Notifications notifications(setup());
+            awaitTask(notifications.reschedule(items));
+            const NotificationContent content
+                = notifications.center().pendingNotificationRequests().constFirst().content;
+            QCOMPARE(content.title.size(), Notifications::titleLimit + 1);
+            QVERIFY(content.title.endsWith(u'…'));
+            QCOMPARE(content.userInfo.value(u"title"_qs).toString(), content.title);
+        }
+        Notifications restarted(setup());
+        QCOMPARE(restarted.pendingCount(), 60);
+        QCOMPARE(restarted.panelTimerCount(), 60);
+        QCOMPARE(
+            restarted.panels().pending().constFirst().title.size(), Notifications::titleLimit + 1);
     }
 
     void missedWhileNotRunning_data()

@@ -121,6 +121,18 @@ private Q_SLOTS:
         QVERIFY(m_rescheduled.isEmpty());
     }
 
+    // Found signed out at start-up (no token, a keyring that does not answer) is no sign-out:
+    // the alerts saved by the last run stay. Signing out clears them.
+    void foundSignedOutAtStartLeavesTheAlerts()
+    {
+        const auto auth = m_service.makeAuth(false, false);
+        const auto store = makeStore();
+        store->startAutoSync(*auth);
+        auth->bootstrap();
+        QVERIFY(waitUntil([&] { return auth->state() == State::loggedOut; }));
+        QVERIFY(m_rescheduled.isEmpty());
+    }
+
     void requestSet_data()
     {
         QTest::addColumn<int>("secondsAfterSlow"); // -1: no refresh before
@@ -285,6 +297,120 @@ private Q_SLOTS:
         awaitTask(store->load(*auth, false));
         QCOMPARE(store->errorText(), std::nullopt);
         QCOMPARE(store->stats()->total, 9);
+    }
+
+    // Before a fetch has succeeded there is no copy to schedule from: the alerts the last run
+    // saved stay as they are, as when the program starts without the service.
+    void failedFirstFetchLeavesTheAlertsAlone()
+    {
+        const auto auth = m_service.makeAuth();
+        const auto store = makeStore();
+        m_service.overrides.insert("reminders", CannedResponse {500, {}});
+
+        awaitTask(store->load(*auth, true));
+
+        QVERIFY(store->errorText());
+        QVERIFY(m_rescheduled.isEmpty());
+        m_service.overrides.clear();
+        awaitTask(store->load(*auth, false));
+        QCOMPARE(m_rescheduled, QList<QStringList> {(QStringList {"a", "b"})});
+    }
+
+    void remindersComePageByPage_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QList<qint64>>("pages");
+
+        QTest::newRow("none") << 0 << QList<qint64> {1};
+        QTest::newRow("one page, not full") << 99 << QList<qint64> {1};
+        QTest::newRow("exactly one page") << 100 << QList<qint64> {1};
+        QTest::newRow("three pages") << 250 << QList<qint64> {1, 2, 3};
+    }
+
+    // Every reminder counts, not only the first page's: each page asked for as the first one
+    // is, while the service says there are more.
+    void remindersComePageByPage()
+    {
+        QFETCH(int, count);
+        QFETCH(QList<qint64>, pages);
+        QJsonArray list;
+        QStringList ids;
+        for (int i = 0; i < count; ++i) {
+            ids.append(QStringLiteral("r%1").arg(i));
+            list.append(reminderJson(ids.last(), "2026-05-08"));
+        }
+        m_service.data.insert("reminders", page(list));
+        const auto auth = m_service.makeAuth();
+        const auto store = makeStore();
+
+        awaitTask(store->load(*auth, false));
+
+        QCOMPARE(idsOf(store->items()), ids);
+        QCOMPARE(m_rescheduled, QList<QStringList> {ids});
+        QList<qint64> asked;
+        for (const RecordedRequest &request : m_service.requests()) {
+            const QJsonObject body = QJsonDocument::fromJson(request.body).object();
+            const QJsonObject filter = body.value("filter").toObject();
+            if (body.value("action") != "list" || filter.contains("status"))
+                continue;
+            QCOMPARE(filter.value("pageSize").toInteger(), 100);
+            QCOMPARE(filter.keys(), (QStringList {"page", "pageSize"}));
+            asked.append(filter.value("page").toInteger());
+        }
+        QCOMPARE(asked, pages);
+    }
+
+    // A reminder that slid from one page onto the next between two requests is kept once.
+    void aReminderOnTwoPagesCountsOnce()
+    {
+        QJsonArray list;
+        for (int i = 0; i < 150; ++i)
+            list.append(reminderJson(QStringLiteral("r%1").arg(i == 100 ? 99 : i), "2026-05-08"));
+        m_service.data.insert("reminders", page(list));
+        const auto auth = m_service.makeAuth();
+        const auto store = makeStore();
+        awaitTask(store->load(*auth, false));
+        QCOMPARE(store->items().size(), 149);
+        QCOMPARE(idsOf(store->items()).count("r99"), 1);
+    }
+
+    // An answer that always has more ends after 100 pages (10,000 reminders).
+    void pagesEndAtTheLimit()
+    {
+        m_service.data.insert("reminders",
+            QJsonObject {
+                {"list", QJsonArray {reminderJson("a", "2026-05-08")}}, {"hasMore", true}});
+        const auto auth = m_service.makeAuth();
+        const auto store = makeStore();
+        awaitTask(store->load(*auth, false));
+        QCOMPARE(m_service.count("reminders"), 100);
+        QCOMPARE(idsOf(store->items()), QStringList {"a"});
+        QVERIFY(!store->errorText());
+    }
+
+    // A page that fails fails the whole fetch: a partial list would drop reminders and their
+    // alerts.
+    void aFailingLaterPageKeepsTheLastCopy()
+    {
+        QJsonArray list;
+        for (int i = 0; i < 150; ++i)
+            list.append(reminderJson(QStringLiteral("r%1").arg(i), "2026-05-08"));
+        m_service.data.insert("reminders", page(list));
+        const auto auth = m_service.makeAuth();
+        const auto store = makeStore();
+        awaitTask(store->load(*auth, false));
+        QCOMPARE(store->items().size(), 150);
+        m_rescheduled.clear();
+        list.append(reminderJson("new", "2026-05-08"));
+        m_service.data.insert("reminders", page(list));
+        m_service.overrides.insert("reminders@2", CannedResponse {503, {}});
+
+        awaitTask(store->load(*auth, false));
+
+        QCOMPARE(store->items().size(), 150);
+        QCOMPARE(store->errorText(), std::optional(u"服务暂时不可用（HTTP 503），请稍后重试"_qs));
+        QCOMPARE(m_rescheduled.size(), 1);
+        QCOMPARE(m_rescheduled.constFirst().size(), 150);
     }
 
     void sideRequestsFailSilently()

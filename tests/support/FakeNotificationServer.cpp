@@ -5,11 +5,13 @@
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QDBusContext>
 #include <QDBusError>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QObject>
+#include <QTimer>
 #include <QVariantMap>
 
 #include <cstdio>
@@ -34,13 +36,14 @@ QJsonObject describeHints(const QVariantMap &hints)
     return described;
 }
 
-class Server final : public QObject
+class Server final : public QObject, protected QDBusContext
 {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
 
 public:
     QJsonArray calls;
+    int answerDelayMs = 0; // of GetServerInformation
 
 public Q_SLOTS:
     uint Notify(const QString &appName, uint replacesId, const QString &appIcon,
@@ -64,10 +67,17 @@ public Q_SLOTS:
 
     QString GetServerInformation(QString &vendor, QString &version, QString &specVersion)
     {
+        const QString name = QStringLiteral("tokala-fake-notifications");
         vendor = QStringLiteral("tokala");
         version = QStringLiteral("1.0");
         specVersion = QStringLiteral("1.2");
-        return QStringLiteral("tokala-fake-notifications");
+        if (answerDelayMs > 0) {
+            setDelayedReply(true);
+            const QDBusMessage reply = message().createReply({name, vendor, version, specVersion});
+            QTimer::singleShot(
+                answerDelayMs, this, [reply] { QDBusConnection::sessionBus().send(reply); });
+        }
+        return name;
     }
 
     void CloseNotification(uint) { }
@@ -86,7 +96,12 @@ public:
 public Q_SLOTS:
     // Every Notify call so far, as a JSON array.
     QString Calls() { return QString::fromUtf8(QJsonDocument(m_server.calls).toJson()); }
-    void Reset() { m_server.calls = QJsonArray(); }
+    void Reset()
+    {
+        m_server.calls = QJsonArray();
+        m_server.answerDelayMs = 0;
+    }
+    void SetAnswerDelay(int milliseconds) { m_server.answerDelayMs = milliseconds; }
     // Takes or gives up the notification server's name; true when that worked.
     bool SetReachable(bool reachable)
     {

@@ -59,4 +59,9 @@ bool setReachable(bool reachable)
         && reply.arguments().constFirst().toBool();
 }
 
+void setAnswerDelay(int milliseconds)
+{
+    call(QStringLiteral("SetAnswerDelay"), {milliseconds});
+}
+
 } // namespace tokala::test::FakeNotifications

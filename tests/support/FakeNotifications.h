@@ -29,6 +29,8 @@ namespace FakeNotifications {
 void reset();
 // Takes or gives up org.freedesktop.Notifications; true when that worked.
 [[nodiscard]] bool setReachable(bool reachable);
+// How long the server takes to tell who it is (GetServerInformation), in milliseconds.
+void setAnswerDelay(int milliseconds);
 
 } // namespace FakeNotifications
 } // namespace tokala::test

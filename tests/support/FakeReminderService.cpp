@@ -6,6 +6,8 @@
 
 #include <QJsonDocument>
 
+#include <algorithm>
+
 namespace tokala::test {
 namespace {
 
@@ -37,6 +39,27 @@ QString operationAt(const QString &path, const QJsonObject &body)
     if (path == u"desktop")
         return QStringLiteral("mpScheme");
     return path; // membership, desktop/session …
+}
+
+// The page of `whole` that a list request asks for, as the service pages: `filter.page` (from 1)
+// of `filter.pageSize` entries; hasMore while entries follow it, or when `whole` says so itself.
+QJsonObject pageOf(const QJsonObject &whole, const QJsonObject &body)
+{
+    const QJsonObject filter = body.value(QLatin1StringView("filter")).toObject();
+    const qint64 number = std::max<qint64>(filter.value(QLatin1StringView("page")).toInteger(1), 1);
+    const qint64 size = filter.value(QLatin1StringView("pageSize")).toInteger(0);
+    const QJsonArray list = whole.value(QLatin1StringView("list")).toArray();
+    if (size <= 0)
+        return whole;
+    QJsonArray slice;
+    const qint64 first = (number - 1) * size;
+    for (qint64 i = first; i < std::min<qint64>(first + size, list.size()); ++i)
+        slice.append(list.at(i));
+    QJsonObject answer = whole;
+    answer.insert(QStringLiteral("list"), slice);
+    answer.insert(QStringLiteral("hasMore"),
+        whole.value(QLatin1StringView("hasMore")).toBool() || first + size < list.size());
+    return answer;
 }
 
 } // namespace
@@ -108,11 +131,22 @@ CannedResponse FakeReminderService::answer(const RecordedRequest &request) const
     const QString &op = *found;
     if (onRequest)
         onRequest(op);
+    const QJsonObject body = QJsonDocument::fromJson(request.body).object();
+    const QString onePage = op + u'@'
+        + QString::number(body.value(QLatin1StringView("filter"))
+                              .toObject()
+                              .value(QLatin1StringView("page"))
+                              .toInteger(1));
+    if (overrides.contains(onePage))
+        return overrides.value(onePage);
     if (overrides.contains(op))
         return overrides.value(op);
     if (op == u"setStatus" || op == u"delete" || op == u"checkin")
         return {200, QByteArrayLiteral(R"({"code":0})")};
-    return {200, envelope(data.value(op, QJsonObject()))};
+    const QJsonValue data = this->data.value(op, QJsonObject());
+    if ((op == u"reminders" || op == u"completed") && data.isObject())
+        return {200, envelope(pageOf(data.toObject(), body))};
+    return {200, envelope(data)};
 }
 
 QList<RecordedRequest> FakeReminderService::requests() const
