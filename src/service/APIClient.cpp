@@ -1,5 +1,6 @@
 #include "service/APIClient.h"
 
+#include "service/AnswerSizeLimit.h"
 #include "service/AppConfig.h"
 #include "service/NetworkErrorText.h"
 
@@ -52,6 +53,8 @@ void armRequestDeadline(QNetworkReply *reply, int timeoutMs)
 
 APIResult<RawResponse> responseOf(QNetworkReply &reply)
 {
+    if (answerTooLarge(reply))
+        return unexpected(APIError::network(QStringLiteral("服务返回的内容太大，已停止接收")));
     const QNetworkReply::NetworkError error = reply.error();
     const QVariant status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (error != QNetworkReply::NoError && (isTransportFailure(error) || !status.isValid()))
@@ -88,14 +91,16 @@ APIResult<void> interpretVoid(const RawResponse &response, std::optional<APIErro
 } // namespace
 
 struct APIClient::Connection final : QObject {
-    explicit Connection(Timeouts timeouts)
+    Connection(Timeouts timeouts, qint64 answerLimit)
         : timeouts(timeouts)
+        , answerLimit(answerLimit)
     {
         manager.setAutoDeleteReplies(false);
     }
 
     QNetworkAccessManager manager; // no cache is set, so nothing is ever cached
     Timeouts timeouts;
+    qint64 answerLimit;
 };
 
 ServiceBases ServiceBases::current()
@@ -103,11 +108,12 @@ ServiceBases ServiceBases::current()
     return {AppConfig::apiBase(), AppConfig::fallbackBase()};
 }
 
-APIClient::APIClient(BasesProvider bases, Timeouts timeouts)
+APIClient::APIClient(BasesProvider bases, Timeouts timeouts, qint64 answerLimit)
     : m_bases(std::move(bases))
     // The last call holding the session may end inside a signal of one of its replies, so the
     // session is deleted from the event loop, not on the spot.
-    , m_session(new Connection(timeouts), [](Connection *connection) { connection->deleteLater(); })
+    , m_session(new Connection(timeouts, answerLimit),
+          [](Connection *connection) { connection->deleteLater(); })
 { }
 
 APIClient::~APIClient() = default;
@@ -123,6 +129,7 @@ QCoro::Task<APIResult<RawResponse>> APIClient::rawWith(
     const QByteArray payload = QJsonDocument(body).toJson(QJsonDocument::Compact);
     ReplyHandle reply(session->manager.post(buildRequest(url, token, session->timeouts), payload));
     armRequestDeadline(reply.get(), session->timeouts.requestMs);
+    limitAnswerSize(reply.get(), session->answerLimit);
     co_await reply.get();
     co_return responseOf(*reply);
 }

@@ -66,9 +66,15 @@ public:
 
     using Timeouts = APITimeouts;
 
+    // No answer of the service is read beyond this size: a reminder page of 100 takes about
+    // 30 KiB, a login QR code a few. A larger answer is abandoned as it arrives and the call
+    // fails as a transport failure does.
+    static constexpr qint64 defaultAnswerLimit = 32 * 1024 * 1024;
+
     // `bases` is asked before every call; tests point it at loopback servers and may shorten
-    // the timeouts.
-    explicit APIClient(BasesProvider bases = &ServiceBases::current, Timeouts timeouts = {});
+    // the timeouts and the answer limit.
+    explicit APIClient(BasesProvider bases = &ServiceBases::current, Timeouts timeouts = {},
+        qint64 answerLimit = defaultAnswerLimit);
     ~APIClient();
     Q_DISABLE_COPY_MOVE(APIClient)
 

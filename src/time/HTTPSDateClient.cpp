@@ -1,5 +1,6 @@
 #include "time/HTTPSDateClient.h"
 
+#include "service/AnswerSizeLimit.h"
 #include "service/BJ.h"
 #include "service/JsonDecode.h"
 #include "service/NetworkErrorText.h"
@@ -18,6 +19,9 @@
 
 namespace tokala::HTTPSDateClient {
 namespace {
+
+// A time answer is a few hundred bytes; nothing larger is read.
+constexpr qint64 answerLimit = 64 * 1024;
 
 struct Source final {
     QString name;
@@ -49,6 +53,8 @@ struct Source final {
 // The body of a finished reply when it is an HTTP 2xx answer.
 [[nodiscard]] Expected<QByteArray, TimeSyncFailure> bodyOf(QNetworkReply &reply)
 {
+    if (answerTooLarge(reply))
+        return failure(u"HTTPS 服务返回的内容太大");
     const QNetworkReply::NetworkError error = reply.error();
     const QVariant status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (error != QNetworkReply::NoError && (isTransportFailure(error) || !status.isValid()))
@@ -122,6 +128,7 @@ QCoro::Task<OffsetResult> offset(QUrl url, Parser parser, CancelToken cancel, do
     QTimer::singleShot(toMilliseconds(timeoutSeconds), Qt::PreciseTimer, reply.get(),
         [target = reply.get()] { target->abort(); });
     cancel.onCancel(reply.get(), [target = reply.get()] { target->abort(); });
+    limitAnswerSize(reply.get(), answerLimit);
     co_await reply.get();
     const double receivedAt = UnixTime::now();
     if (cancel.isCancelled())

@@ -7,6 +7,9 @@
 #include "service/APIClient.h"
 
 #include <QJsonDocument>
+#include <QPointer>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 
 using namespace tokala;
@@ -41,6 +44,89 @@ QString outcomeText(const APIResult<void> &result)
 {
     return result ? QStringLiteral("ok") : result.error().text();
 }
+
+// How StreamingServer answers.
+enum class Stream {
+    announcedTooLarge, // a Content-Length far beyond the limit, then a trickle and silence
+    endless, // chunk after chunk without a length, for as long as the client reads
+    exactlyAtTheLimit, // a valid answer of exactly the limit's size
+};
+
+// An HTTP server on 127.0.0.1 that answers every request with a stream of the given shape and
+// counts what it wrote; it sees the client hang up.
+class StreamingServer final : public QObject
+{
+public:
+    StreamingServer(Stream shape, qint64 limit)
+        : m_shape(shape)
+        , m_limit(limit)
+    {
+        connect(&m_server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *socket = m_server.nextPendingConnection()) {
+                m_socket = socket;
+                connect(socket, &QTcpSocket::readyRead, this, &StreamingServer::answer);
+                connect(socket, &QTcpSocket::disconnected, this, [this] { m_hungUp = true; });
+                connect(socket, &QTcpSocket::bytesWritten, this, &StreamingServer::more);
+            }
+        });
+    }
+
+    [[nodiscard]] bool start() { return m_server.listen(QHostAddress::LocalHost); }
+    [[nodiscard]] QString base() const
+    {
+        return QStringLiteral("http://127.0.0.1:%1/mp/api").arg(m_server.serverPort());
+    }
+    [[nodiscard]] bool hungUp() const { return m_hungUp; }
+    [[nodiscard]] qint64 written() const { return m_written; }
+
+private:
+    void send(const QByteArray &bytes) { m_written += m_socket->write(bytes); }
+
+    void answer()
+    {
+        m_socket->readAll();
+        if (m_answered)
+            return;
+        m_answered = true;
+        switch (m_shape) {
+        case Stream::announcedTooLarge:
+            send("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n"
+                 "Content-Length: 2147483648\r\n\r\n");
+            send(QByteArray(1024, ' '));
+            break;
+        case Stream::endless:
+            send("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n"
+                 "Transfer-Encoding: chunked\r\n\r\n");
+            more();
+            break;
+        case Stream::exactlyAtTheLimit: {
+            QByteArray body = R"({"code":0,"data":{"name":"full"}})";
+            body.append(QByteArray(m_limit - body.size(), ' '));
+            send("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: "
+                + QByteArray::number(body.size()) + "\r\n\r\n");
+            send(body);
+            break;
+        }
+        }
+    }
+
+    // The endless stream writes its next chunk whenever the last one has left.
+    void more()
+    {
+        constexpr int chunk = 64 * 1024;
+        if (m_shape != Stream::endless || !m_socket || m_socket->bytesToWrite() > 0)
+            return;
+        send(QByteArray::number(chunk, 16) + "\r\n" + QByteArray(chunk, ' ') + "\r\n");
+    }
+
+    QTcpServer m_server;
+    QPointer<QTcpSocket> m_socket;
+    Stream m_shape;
+    qint64 m_limit;
+    qint64 m_written = 0;
+    bool m_answered = false;
+    bool m_hungUp = false;
+};
 
 } // namespace
 
@@ -419,6 +505,46 @@ private Q_SLOTS:
 
         // A dropped connection is a transport failure, so the standby answers.
         QCOMPARE(outcomeText(result), QStringLiteral("value:standby"));
+    }
+
+    void answerSizeIsCapped_data()
+    {
+        QTest::addColumn<Stream>("shape");
+        QTest::addColumn<QString>("outcome");
+
+        const QString tooLarge = QStringLiteral("服务返回的内容太大，已停止接收");
+        QTest::newRow("announced as 2 GiB") << Stream::announcedTooLarge << tooLarge;
+        QTest::newRow("endless stream") << Stream::endless << tooLarge;
+        QTest::newRow("exactly at the limit")
+            << Stream::exactlyAtTheLimit << QStringLiteral("value:full");
+    }
+
+    // An answer larger than any real one is abandoned as it arrives, whatever its length says,
+    // and the connection is closed: never read whole, never waited out.
+    void answerSizeIsCapped()
+    {
+        QFETCH(Stream, shape);
+        QFETCH(QString, outcome);
+        constexpr qint64 limit = 1024 * 1024;
+        StreamingServer server(shape, limit);
+        QVERIFY(server.start());
+        const APIClient client(
+            [base = server.base()] {
+                return ServiceBases {base, std::nullopt};
+            },
+            {}, limit);
+
+        const APIResult<Probe> result = awaitTask(client.post<Probe>(probePath, {}, std::nullopt));
+
+        QCOMPARE(outcomeText(result), outcome);
+        if (!result) {
+            // A transport failure like any other.
+            QVERIFY(result.error().isNetwork());
+            QTRY_VERIFY(server.hungUp());
+            // What the sockets' buffers held when it ended, at most.
+            QVERIFY2(server.written() < limit + 32 * 1024 * 1024,
+                qPrintable(QString::number(server.written())));
+        }
     }
 
     void callOutlivesItsClient()

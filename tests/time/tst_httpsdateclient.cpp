@@ -270,6 +270,16 @@ private Q_SLOTS:
         QCOMPARE(outcome(result), expected);
     }
 
+    // A time answer is a few hundred bytes: a trace with a megabyte of padding is not read.
+    void oversizedAnswerIsRefused()
+    {
+        m_cloudflare.respondWith(
+            text(QByteArray(1024 * 1024, 'x') + '\n' + traceBody(UnixTime::now())));
+        const HTTPSDateClient::OffsetResult result = awaitTask(HTTPSDateClient::offset(
+            sources().cloudflareTraceURL(), &HTTPSDateClient::parseCloudflareTrace));
+        QCOMPARE(outcome(result), QStringLiteral("HTTPS 服务返回的内容太大"));
+    }
+
     void parserFailurePropagates()
     {
         m_cloudflare.respondWith(text("h=x\n"));
