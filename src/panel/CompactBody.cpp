@@ -1,16 +1,12 @@
 #include "panel/CompactBody.h"
 
-#include "panel/HolidayCard.h"
+#include "panel/PanelContent.h"
 #include "panel/PanelEnvironment.h"
-#include "panel/PanelScroll.h"
-#include "panel/PanelWidgets.h"
+#include "panel/PanelListModel.h"
+#include "panel/PanelListView.h"
 #include "panel/QuickAddCard.h"
-#include "panel/SectionCard.h"
-#include "service/BJ.h"
 #include "store/ReminderStore.h"
-#include "ui/Brand.h"
 
-#include <QLabel>
 #include <QVBoxLayout>
 
 namespace tokala {
@@ -18,26 +14,6 @@ namespace {
 
 constexpr int listHeightLimit = 400;
 constexpr std::chrono::seconds dayCheckInterval {30};
-
-QWidget *emptyState(QWidget *parent)
-{
-    auto *state = new QWidget(parent);
-    state->setObjectName(QStringLiteral("emptyState"));
-    auto *column = new QVBoxLayout(state);
-    column->setContentsMargins(0, 24, 0, 24);
-    column->setSpacing(6);
-    column->addWidget(PanelWidgets::symbolLabel(u"checkmark.circle", 34, Brand::light, state), 0,
-        Qt::AlignHCenter);
-    QLabel *title = PanelWidgets::textLabel(
-        QStringLiteral("没有待办"), Style::TextSize::headline, Style::primaryText, state);
-    title->setObjectName(QStringLiteral("emptyState.title"));
-    column->addWidget(title, 0, Qt::AlignHCenter);
-    QLabel *line = PanelWidgets::textLabel(QStringLiteral("享受清净，或者在上面添一条"),
-        Style::TextSize::callout, Style::secondaryText, state);
-    line->setObjectName(QStringLiteral("emptyState.line"));
-    column->addWidget(line, 0, Qt::AlignHCenter);
-    return state;
-}
 
 } // namespace
 
@@ -51,7 +27,9 @@ CompactBody::CompactBody(PanelEnvironment &environment, QWidget *parent)
     column->setSpacing(8);
     m_quickAdd = new QuickAddCard(environment, this);
     column->addWidget(m_quickAdd);
-    m_list = new PanelScroll(this);
+    m_list = new PanelListView(environment, this);
+    m_list->setObjectName(QStringLiteral("compactList"));
+    m_list->setAccessibleName(QStringLiteral("近期提醒"));
     m_list->setFitHeightLimit(listHeightLimit);
     column->addWidget(m_list);
 
@@ -69,36 +47,10 @@ CompactBody::CompactBody(PanelEnvironment &environment, QWidget *parent)
 
 CompactBody::~CompactBody() = default;
 
-CompactBody::Model CompactBody::currentModel() const
-{
-    const ReminderStore &store = m_environment.store();
-    return {
-        .today = BJ::today(0),
-        .upcoming = store.upcoming(),
-        .holidays = store.upcomingHolidays(),
-        .nothingPending = store.byType().isEmpty(),
-    };
-}
-
 void CompactBody::rebuild()
 {
-    Model model = currentModel();
-    if (m_shown == model)
-        return;
-
-    auto *content = new QWidget;
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8);
-    for (const ReminderGroup &group : model.upcoming)
-        column->addWidget(new SectionCard(group, m_environment, content));
-    if (!model.holidays.isEmpty())
-        column->addWidget(new HolidayCard(model.holidays, content));
-    if (model.upcoming.isEmpty() && model.holidays.isEmpty() && model.nothingPending)
-        column->addWidget(emptyState(content));
-    column->addStretch();
-    m_list->replaceContent(content);
-    m_shown = std::move(model);
+    m_rebuild.stop();
+    m_list->panelModel()->setContent(PanelContents::forPopup(m_environment.store()));
 }
 
 } // namespace tokala

@@ -1,34 +1,30 @@
 #include "panel/DoneRow.h"
 
-#include "panel/DayText.h"
-#include "panel/PanelWidgets.h"
+#include "panel/PanelListModel.h"
+#include "panel/RowPaint.h"
+#include "ui/Style.h"
 
-#include <QHBoxLayout>
-#include <QLabel>
+namespace tokala::DoneRow {
+namespace {
+constexpr int left = 8;
+constexpr int right = 10;
+constexpr int symbolSide = 16;
+constexpr int gap = 8;
+} // namespace
 
-namespace tokala {
-
-DoneRow::DoneRow(const Reminder &item, QWidget *parent)
-    : QFrame(parent)
+void paint(const RowCanvas &canvas)
 {
-    setObjectName(QStringLiteral("doneRow"));
-    auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(8, 7, 10, 7);
-    row->setSpacing(8);
-    row->addWidget(
-        PanelWidgets::symbolLabel(u"checkmark.circle.fill", 16, Style::tertiaryText, this), 0,
-        Qt::AlignTop);
-    QLabel *title
-        = PanelWidgets::textLabel(item.title, Style::TextSize::body, Style::secondaryText, this);
-    title->setObjectName(QStringLiteral("doneRow.title"));
-    title->setWordWrap(true);
-    row->addWidget(title, 1);
-    if (const std::optional<QString> due = item.dueDay()) {
-        QLabel *date = PanelWidgets::textLabel(
-            DayText::shortDate(*due), Style::TextSize::caption, Style::tertiaryText, this);
-        date->setObjectName(QStringLiteral("doneRow.date"));
-        row->addWidget(date, 0, Qt::AlignTop);
-    }
+    const QRect &area = canvas.area;
+    RowPaint::symbol(canvas, canvas.model.symbolName(canvas.row), symbolSide, Style::tertiaryText,
+        QPoint(area.left() + left, area.center().y() - symbolSide / 2 + 1));
+    const int textX = area.left() + left + symbolSide + gap;
+    const QRect text(textX, area.top(), area.right() - right - textX, area.height());
+    const QString day = canvas.model.detailText(canvas.row);
+    const int dayWidth = RowPaint::width(canvas.fonts.caption, day, text.width() / 2);
+    RowPaint::line(canvas, text, day, canvas.fonts.caption, Style::tertiaryText,
+        Qt::AlignRight | Qt::AlignVCenter);
+    RowPaint::line(canvas, text.adjusted(0, 0, dayWidth > 0 ? -(dayWidth + gap) : 0, 0),
+        canvas.row.text, canvas.fonts.body, Style::secondaryText);
 }
 
-} // namespace tokala
+} // namespace tokala::DoneRow

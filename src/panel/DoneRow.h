@@ -1,19 +1,15 @@
 #pragma once
 
-#include "service/ReminderRecords.h"
-
-#include <QFrame>
-
 namespace tokala {
 
-// One completed reminder: a check, its title and its day, all muted; it has no actions.
-class DoneRow final : public QFrame
-{
-    Q_OBJECT
+struct RowCanvas;
 
-public:
-    explicit DoneRow(const Reminder &item, QWidget *parent = nullptr);
-    Q_DISABLE_COPY_MOVE(DoneRow)
-};
+// A completed reminder in a list: a check, its title and its day, all muted; it has no actions.
+namespace DoneRow {
 
+inline constexpr int height = 32;
+
+void paint(const RowCanvas &canvas);
+
+} // namespace DoneRow
 } // namespace tokala

@@ -1,20 +1,16 @@
 #include "panel/FullBody.h"
 
-#include "panel/DayText.h"
-#include "panel/DoneRow.h"
-#include "panel/LogRow.h"
+#include "panel/PanelContent.h"
 #include "panel/PanelEnvironment.h"
-#include "panel/PanelScroll.h"
-#include "panel/PanelWidgets.h"
+#include "panel/PanelListModel.h"
+#include "panel/PanelListView.h"
 #include "panel/SearchBar.h"
-#include "panel/SectionCard.h"
-#include "service/BJ.h"
 #include "store/ReminderStore.h"
 #include "ui/Brand.h"
+#include "ui/Style.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -22,35 +18,6 @@ namespace tokala {
 namespace {
 
 constexpr std::chrono::seconds dayCheckInterval {30};
-
-// "5月7日 周四", and "· 今天" when it is today.
-QString dayHeaderText(const QString &day, const QString &today)
-{
-    const QDate date = QDate::fromString(day, QStringLiteral("yyyy-MM-dd"));
-    QString text = date.isValid()
-        ? QStringLiteral("%1月%2日 ").arg(date.month()).arg(date.day()) + DayText::weekdayName(day)
-        : day;
-    if (day == today)
-        text += QStringLiteral(" · 今天");
-    return text;
-}
-
-// Rows of one kind on a card, separated by hairlines.
-template <typename Row, typename Item>
-QFrame *listCard(const QList<Item> &items, const QString &name, QWidget *parent)
-{
-    QFrame *card = PanelWidgets::card(parent);
-    card->setObjectName(name);
-    auto *column = new QVBoxLayout(card);
-    column->setContentsMargins(6, 4, 6, 4);
-    column->setSpacing(2);
-    for (qsizetype i = 0; i < items.size(); ++i) {
-        if (i > 0)
-            column->addWidget(PanelWidgets::hairline(card));
-        column->addWidget(new Row(items.at(i), card));
-    }
-    return card;
-}
 
 } // namespace
 
@@ -66,7 +33,7 @@ FullBody::FullBody(PanelEnvironment &environment, QString selectedDay, QWidget *
     column->addWidget(buildTabs());
     m_search = new SearchBar(environment.store(), this);
     column->addWidget(m_search);
-    m_list = new PanelScroll(this);
+    m_list = new PanelListView(environment, this);
     column->addWidget(m_list, 1);
 
     m_rebuild.setSingleShot(true);
@@ -126,9 +93,13 @@ void FullBody::setMode(PanelMode mode)
     if (QAbstractButton *tab = m_tabs->button(int(mode)))
         tab->setChecked(true);
     m_search->setVisible(mode == PanelMode::all || mode == PanelMode::done);
+    m_list->setObjectName(QStringLiteral("content.") + identifier(mode));
+    m_list->setAccessibleName(rawValue(mode));
     rebuild();
-    if (changed)
+    if (changed) {
+        m_list->scrollToTop();
         Q_EMIT modeChanged(mode);
+    }
 }
 
 void FullBody::setSelectedDay(const QString &day)
@@ -137,86 +108,11 @@ void FullBody::setSelectedDay(const QString &day)
     rebuild();
 }
 
-FullBody::Model FullBody::currentModel() const
-{
-    const ReminderStore &store = m_environment.store();
-    Model model {.mode = m_mode, .today = BJ::today(0)};
-    switch (m_mode) {
-    case PanelMode::calendar:
-        model.day = m_selectedDay;
-        model.groups = store.groups(m_selectedDay);
-        break;
-    case PanelMode::all:
-        model.groups = store.byType();
-        break;
-    case PanelMode::done:
-        model.keywordEmpty = store.keyword().isEmpty();
-        model.completed = store.visibleCompleted();
-        break;
-    case PanelMode::logs:
-        model.logs = store.logs();
-        break;
-    }
-    return model;
-}
-
 void FullBody::rebuild()
 {
-    Model model = currentModel();
-    if (m_shown == model)
-        return;
-    m_list->replaceContent(buildContent(model));
-    m_shown = std::move(model);
-}
-
-QWidget *FullBody::buildContent(const Model &model) const
-{
-    auto *content = new QWidget;
-    content->setObjectName(QStringLiteral("content.") + identifier(model.mode));
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 8);
-    column->setSpacing(8);
-
-    switch (model.mode) {
-    case PanelMode::calendar: {
-        QLabel *header = PanelWidgets::textLabel(dayHeaderText(model.day, model.today),
-            Style::TextSize::callout, Style::secondaryText, content);
-        header->setObjectName(QStringLiteral("calendar.dayHeader"));
-        header->setContentsMargins(4, 2, 0, 0);
-        column->addWidget(header);
-        for (const ReminderGroup &group : model.groups)
-            column->addWidget(new SectionCard(group, m_environment, content));
-        if (model.groups.isEmpty())
-            column->addWidget(PanelWidgets::emptyLine(QStringLiteral("这天没有安排"), content));
-        break;
-    }
-    case PanelMode::all:
-        for (const ReminderGroup &group : model.groups)
-            column->addWidget(new SectionCard(group, m_environment, content));
-        if (model.groups.isEmpty())
-            column->addWidget(PanelWidgets::emptyLine(QStringLiteral("还没有提醒"), content));
-        break;
-    case PanelMode::done:
-        if (model.completed.isEmpty()) {
-            column->addWidget(
-                PanelWidgets::emptyLine(model.keywordEmpty ? QStringLiteral("还没有完成的提醒")
-                                                           : QStringLiteral("没有匹配的记录"),
-                    content));
-        } else {
-            column->addWidget(
-                listCard<DoneRow>(model.completed, QStringLiteral("doneList"), content));
-        }
-        break;
-    case PanelMode::logs:
-        if (model.logs.isEmpty()) {
-            column->addWidget(PanelWidgets::emptyLine(QStringLiteral("还没有发送记录"), content));
-        } else {
-            column->addWidget(listCard<LogRow>(model.logs, QStringLiteral("logList"), content));
-        }
-        break;
-    }
-    column->addStretch();
-    return content;
+    m_rebuild.stop();
+    m_list->panelModel()->setContent(
+        PanelContents::forMode(m_environment.store(), m_mode, m_selectedDay));
 }
 
 } // namespace tokala

@@ -1,25 +1,22 @@
 #pragma once
 
 #include "panel/PanelMode.h"
-#include "service/AccountRecords.h"
-#include "store/ReminderViews.h"
 
 #include <QTimer>
 #include <QWidget>
-
-#include <optional>
 
 class QButtonGroup;
 
 namespace tokala {
 
 class PanelEnvironment;
-class PanelScroll;
+class PanelListView;
 class SearchBar;
 
 // The body of the panel in the main window: four tabs — the chosen day's reminders (日历), all
 // reminders by kind (全部), the completed ones (已完成) and the delivery log (记录) — with the
-// search field above the second and third.
+// search field above the second and third. The tab's content is one list view over a model, built
+// again once per turn of the event loop and only when what it shows has changed.
 class FullBody final : public QWidget
 {
     Q_OBJECT
@@ -34,38 +31,23 @@ public:
     void setMode(PanelMode mode);
     [[nodiscard]] const QString &selectedDay() const { return m_selectedDay; }
     void setSelectedDay(const QString &day);
+    [[nodiscard]] PanelListView *list() const { return m_list; }
 
 Q_SIGNALS:
     void modeChanged(tokala::PanelMode mode);
 
 private:
-    // What the list shows; it is built again only when this changes.
-    struct Model final {
-        PanelMode mode = PanelMode::calendar;
-        QString today;
-        QString day;
-        bool keywordEmpty = true;
-        QList<ReminderGroup> groups;
-        QList<Reminder> completed;
-        QList<SendLog> logs;
-
-        bool operator==(const Model &) const = default;
-    };
-
     QWidget *buildTabs();
-    [[nodiscard]] Model currentModel() const;
     void rebuild();
-    [[nodiscard]] QWidget *buildContent(const Model &model) const;
 
     PanelEnvironment &m_environment;
     QString m_selectedDay;
     PanelMode m_mode = PanelMode::calendar;
     QButtonGroup *m_tabs = nullptr;
     SearchBar *m_search = nullptr;
-    PanelScroll *m_list = nullptr;
+    PanelListView *m_list = nullptr;
     QTimer m_rebuild; // gathers the store's many change signals into one rebuild
     QTimer m_dayCheck; // "today" moves on at midnight
-    std::optional<Model> m_shown;
 };
 
 } // namespace tokala

@@ -1,21 +1,16 @@
 #pragma once
 
-#include "service/AccountRecords.h"
-
-#include <QFrame>
-#include <QList>
-
 namespace tokala {
 
-// The public holidays and solar terms of the next few days ("节日 · 节气"), one line each with
-// its name and its day. Object name "holidays".
-class HolidayCard final : public QFrame
-{
-    Q_OBJECT
+struct RowCanvas;
 
-public:
-    explicit HolidayCard(const QList<Holiday> &holidays, QWidget *parent = nullptr);
-    Q_DISABLE_COPY_MOVE(HolidayCard)
-};
+// A line of the card of public holidays and solar terms of the next few days ("节日 · 节气"):
+// "party.popper.fill" for a holiday, "leaf.fill" for a solar term, the name, and the day.
+namespace HolidayCard {
 
+inline constexpr int lineHeight = 26;
+
+void paintLine(const RowCanvas &canvas);
+
+} // namespace HolidayCard
 } // namespace tokala

@@ -1,48 +1,38 @@
 #include "panel/LogRow.h"
 
-#include "panel/PanelLabels.h"
-#include "panel/PanelWidgets.h"
+#include "panel/PanelListModel.h"
+#include "panel/RowPaint.h"
 #include "ui/Brand.h"
+#include "ui/Style.h"
 
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QVBoxLayout>
+namespace tokala::LogRow {
+namespace {
+constexpr int left = 8;
+constexpr int top = 7;
+constexpr int right = 10;
+constexpr int symbolSide = 15;
+constexpr int gap = 8;
+constexpr int titleHeight = 17;
+constexpr int subtitleHeight = 14;
+} // namespace
 
-namespace tokala {
-
-LogRow::LogRow(const SendLog &log, QWidget *parent)
-    : QFrame(parent)
+void paint(const RowCanvas &canvas)
 {
-    setObjectName(QStringLiteral("logRow"));
-    auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(8, 7, 10, 7);
-    row->setSpacing(8);
-    row->addWidget(
-        PanelWidgets::symbolLabel(u"bubble.left.fill", 15, Brand::light, this), 0, Qt::AlignTop);
+    const QRect &area = canvas.area;
+    RowPaint::symbol(canvas, canvas.model.symbolName(canvas.row), symbolSide, Brand::light,
+        QPoint(area.left() + left, area.top() + top + 1));
+    const int textX = area.left() + left + symbolSide + gap;
+    const int textWidth = area.right() - right - textX;
+    const QRect title(textX, area.top() + top, textWidth, titleHeight);
+    RowPaint::line(canvas, title, canvas.row.text, canvas.fonts.body, Style::primaryText);
 
-    auto *text = new QVBoxLayout;
-    text->setSpacing(2);
-    QLabel *title
-        = PanelWidgets::textLabel(log.title, Style::TextSize::body, Style::primaryText, this);
-    title->setObjectName(QStringLiteral("log.title"));
-    title->setWordWrap(true);
-    text->addWidget(title);
-
-    auto *subtitle = new QHBoxLayout;
-    subtitle->setSpacing(8);
-    QLabel *sent = PanelWidgets::textLabel(
-        PanelLabels::logSubtitle(log), Style::TextSize::caption, Style::secondaryText, this);
-    sent->setObjectName(QStringLiteral("log.subtitle"));
-    subtitle->addWidget(sent);
-    if (const QString failure = PanelLabels::logFailure(log); !failure.isEmpty()) {
-        QLabel *failed
-            = PanelWidgets::textLabel(failure, Style::TextSize::caption, Style::red, this);
-        failed->setObjectName(QStringLiteral("log.failed"));
-        subtitle->addWidget(failed);
+    const QRect subtitle(textX, title.bottom() + 3, textWidth, subtitleHeight);
+    const int used = RowPaint::line(canvas, subtitle, canvas.model.detailText(canvas.row),
+        canvas.fonts.caption, Style::secondaryText);
+    if (const QString failure = canvas.model.badgeText(canvas.row); !failure.isEmpty()) {
+        RowPaint::line(canvas, subtitle.adjusted(used > 0 ? used + gap : 0, 0, 0, 0), failure,
+            canvas.fonts.caption, Style::red);
     }
-    subtitle->addStretch();
-    text->addLayout(subtitle);
-    row->addLayout(text, 1);
 }
 
-} // namespace tokala
+} // namespace tokala::LogRow

@@ -1,20 +1,16 @@
 #pragma once
 
-#include "service/AccountRecords.h"
-
-#include <QFrame>
-
 namespace tokala {
 
-// One delivery of a reminder: its title, then when it went out (Beijing time) and over which
-// channels, and which of them failed.
-class LogRow final : public QFrame
-{
-    Q_OBJECT
+struct RowCanvas;
 
-public:
-    explicit LogRow(const SendLog &log, QWidget *parent = nullptr);
-    Q_DISABLE_COPY_MOVE(LogRow)
-};
+// One delivery of a reminder in a list: its title, then when it went out (Beijing time) and over
+// which channels, and which of them failed.
+namespace LogRow {
 
+inline constexpr int height = 46;
+
+void paint(const RowCanvas &canvas);
+
+} // namespace LogRow
 } // namespace tokala

@@ -29,6 +29,7 @@ PanelFooter::PanelFooter(PanelEnvironment &environment, QWidget *parent)
         = PanelWidgets::symbolButton(u"plus.circle.fill", iconSize + 2, Brand::primary, this);
     add->setObjectName(QStringLiteral("footer.new"));
     add->setToolTip(QStringLiteral("新建提醒"));
+    add->setAccessibleName(add->toolTip());
     connect(add, &QAbstractButton::clicked, this,
         [this] { m_environment.openWindow(Scenes::newReminderID.toString()); });
     row->addWidget(add);
@@ -37,6 +38,7 @@ PanelFooter::PanelFooter(PanelEnvironment &environment, QWidget *parent)
         = PanelWidgets::symbolButton(u"arrow.clockwise", iconSize, Style::secondaryText, this);
     refresh->setObjectName(QStringLiteral("footer.refresh"));
     refresh->setToolTip(QStringLiteral("刷新"));
+    refresh->setAccessibleName(refresh->toolTip());
     connect(refresh, &QAbstractButton::clicked, this, [this] {
         PanelWidgets::startFor(this, m_environment.store().load(m_environment.auth(), true));
     });
@@ -77,6 +79,7 @@ PanelFooter::PanelFooter(PanelEnvironment &environment, QWidget *parent)
     m_settings = PanelWidgets::symbolButton(u"gearshape", iconSize, Style::secondaryText, this);
     m_settings->setObjectName(QStringLiteral("footer.settings"));
     m_settings->setToolTip(QStringLiteral("设置"));
+    m_settings->setAccessibleName(m_settings->toolTip());
     connect(m_settings, &QAbstractButton::clicked, this, &PanelFooter::settingsClicked);
     row->addWidget(m_settings);
 

@@ -4,7 +4,6 @@
 #include "ui/Symbols.h"
 
 #include <QAbstractButton>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QToolButton>
 
@@ -66,13 +65,6 @@ void setSymbol(QAbstractButton *button, QStringView name, int size, const QColor
     button->setIconSize(QSize(size, size));
 }
 
-QFrame *card(QWidget *parent)
-{
-    auto *frame = new QFrame(parent);
-    styleAsCard(frame);
-    return frame;
-}
-
 void styleAsCard(QFrame *frame)
 {
     frame->setAttribute(Qt::WA_StyledBackground);
@@ -80,24 +72,6 @@ void styleAsCard(QFrame *frame)
     frame->setStyleSheet(QStringLiteral("QFrame[panelCard=\"true\"] { background: %1;"
                                         " border: 1px solid %2; border-radius: 12px; }")
                              .arg(Brand::card.name(), Brand::hairline.name(QColor::HexArgb)));
-}
-
-QHBoxLayout *cardHeader(const QString &name, const QString &title, const QColor &colour,
-    qsizetype count, QWidget *parent)
-{
-    auto *header = new QHBoxLayout;
-    QLabel *titleLabel = textLabel(title, Style::TextSize::callout, colour, parent);
-    titleLabel->setObjectName(name + QStringLiteral(".title"));
-    QFont semibold = titleLabel->font();
-    semibold.setWeight(QFont::DemiBold);
-    titleLabel->setFont(semibold);
-    header->addWidget(titleLabel);
-    header->addStretch();
-    QLabel *countLabel
-        = textLabel(QString::number(count), Style::TextSize::caption, Style::tertiaryText, parent);
-    countLabel->setObjectName(name + QStringLiteral(".count"));
-    header->addWidget(countLabel);
-    return header;
 }
 
 QFrame *hairline(QWidget *parent)
@@ -122,15 +96,6 @@ QAbstractButton *symbolButton(QStringView name, int size, const QColor &colour, 
                               .arg(faded(Brand::primary, 0.1).name(QColor::HexArgb)));
     setSymbol(button, name, size, colour);
     return button;
-}
-
-QLabel *emptyLine(const QString &text, QWidget *parent)
-{
-    QLabel *label = textLabel(text, Style::TextSize::callout, Style::tertiaryText, parent);
-    label->setObjectName(QStringLiteral("emptyLine"));
-    label->setAlignment(Qt::AlignCenter);
-    label->setContentsMargins(0, 28, 0, 28);
-    return label;
 }
 
 void startFor(QObject *owner, QCoro::Task<> task, std::function<void()> then)

@@ -10,7 +10,6 @@
 #include <functional>
 
 class QAbstractButton;
-class QHBoxLayout;
 class QLabel;
 
 // Small building blocks the panel's views share: labels in the palette's colours, symbols,
@@ -35,23 +34,14 @@ void setTextColour(QWidget *widget, const QColor &colour);
 void setSymbol(QLabel *label, QStringView name, int size, const QColor &colour);
 void setSymbol(QAbstractButton *button, QStringView name, int size, const QColor &colour);
 
-// A white, rounded card with a hairline border. Its children are laid out by the caller.
-[[nodiscard]] QFrame *card(QWidget *parent);
-// Gives an existing frame the look of a card.
+// Gives a frame the look of a card: white, rounded, with a hairline border.
 void styleAsCard(QFrame *frame);
-// A card's header: its semibold title in `colour` on the left and the number of its entries on
-// the right. The labels are named "<name>.title" and "<name>.count".
-[[nodiscard]] QHBoxLayout *cardHeader(const QString &name, const QString &title,
-    const QColor &colour, qsizetype count, QWidget *parent);
 // A one-pixel separator line in the hairline colour.
 [[nodiscard]] QFrame *hairline(QWidget *parent);
 
 // A flat button with a symbol only, in `colour`, turning to the primary colour on hover.
 [[nodiscard]] QAbstractButton *symbolButton(
     QStringView name, int size, const QColor &colour, QWidget *parent);
-
-// A grey line of text standing in for an empty list (object name "emptyLine").
-[[nodiscard]] QLabel *emptyLine(const QString &text, QWidget *parent);
 
 // Starts `task` on behalf of `owner`. `then` runs when the task has finished, and only if
 // `owner` still exists: a view that is gone is never touched again.

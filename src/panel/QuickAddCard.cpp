@@ -30,6 +30,7 @@ QuickAddCard::QuickAddCard(PanelEnvironment &environment, QWidget *parent)
     m_field = new QLineEdit(this);
     m_field->setObjectName(QStringLiteral("quickAdd.field"));
     m_field->setPlaceholderText(QStringLiteral("添加今天的提醒"));
+    m_field->setAccessibleName(m_field->placeholderText());
     m_field->setFont(Style::font(Style::TextSize::body));
     m_field->setClearButtonEnabled(false);
     m_field->setStyleSheet(
@@ -42,6 +43,8 @@ QuickAddCard::QuickAddCard(PanelEnvironment &environment, QWidget *parent)
     QAbstractButton *add
         = PanelWidgets::symbolButton(u"plus.circle.fill", 22, Brand::primary, this);
     add->setObjectName(QStringLiteral("quickAdd.submit"));
+    add->setToolTip(QStringLiteral("添加"));
+    add->setAccessibleName(add->toolTip());
     connect(add, &QAbstractButton::clicked, this, &QuickAddCard::submit);
     entry->addWidget(add);
     column->addLayout(entry);

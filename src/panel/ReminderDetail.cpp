@@ -4,15 +4,18 @@
 #include "panel/DayText.h"
 #include "panel/PanelEnvironment.h"
 #include "panel/PanelLabels.h"
+#include "panel/PanelRows.h"
 #include "panel/PanelWidgets.h"
 #include "store/ReminderStore.h"
 #include "ui/Brand.h"
 #include "ui/Symbols.h"
 
 #include <QFontDatabase>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QStackedWidget>
@@ -23,6 +26,9 @@ namespace {
 
 constexpr int popupWidth = 264;
 constexpr int anchorGap = 4;
+// A title longer than this goes into a scrolling text view instead of a label.
+constexpr qsizetype labelLength = 100;
+constexpr int longTitleLines = 6;
 
 QPushButton *actionButton(
     const QString &text, QStringView symbol, const QColor &colour, bool prominent, QWidget *parent)
@@ -84,11 +90,7 @@ ReminderDetail::ReminderDetail(Reminder item, PanelEnvironment &environment, QWi
     header->addStretch();
     column->addLayout(header);
 
-    QLabel *title = PanelWidgets::textLabel(
-        m_item.title, Style::TextSize::headline, Style::primaryText, this);
-    title->setObjectName(QStringLiteral("detail.title"));
-    title->setWordWrap(true);
-    column->addWidget(title);
+    column->addWidget(buildTitle());
 
     column->addWidget(PanelWidgets::hairline(this));
     column->addWidget(buildFields());
@@ -104,6 +106,33 @@ ReminderDetail::ReminderDetail(Reminder item, PanelEnvironment &environment, QWi
 }
 
 ReminderDetail::~ReminderDetail() = default;
+
+QWidget *ReminderDetail::buildTitle()
+{
+    if (m_item.title.size() <= labelLength) {
+        QLabel *title = PanelWidgets::textLabel(
+            m_item.title, Style::TextSize::headline, Style::primaryText, this);
+        title->setObjectName(QStringLiteral("detail.title"));
+        title->setWordWrap(true);
+        return title;
+    }
+    // A label would lay the whole title out at once, and again for every size it is asked
+    // about; a title of a megabyte would hold the program for seconds. The text view lays out
+    // only the paragraphs it shows.
+    auto *title = new QPlainTextEdit(this);
+    title->setObjectName(QStringLiteral("detail.title"));
+    title->setReadOnly(true);
+    title->setFrameShape(QFrame::NoFrame);
+    title->setFont(Style::font(Style::TextSize::headline));
+    PanelWidgets::setTextColour(title, Style::primaryText);
+    title->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    title->setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; }"));
+    title->document()->setDocumentMargin(0);
+    title->setPlainText(PanelRows::paragraphs(m_item.title).join(u'\n'));
+    title->setFixedHeight(QFontMetrics(title->font()).lineSpacing() * longTitleLines);
+    title->setAccessibleName(PanelRows::oneLine(m_item.title));
+    return title;
+}
 
 QWidget *ReminderDetail::buildFields()
 {
@@ -196,15 +225,18 @@ QWidget *ReminderDetail::buildConfirmation()
     return confirmation;
 }
 
-void ReminderDetail::showNear(const QWidget *anchor)
+void ReminderDetail::showNear(const QRect &anchor)
 {
     adjustSize();
-    const QPoint below = anchor->mapToGlobal(QPoint(0, anchor->height() + anchorGap));
-    QPoint position(below.x() + (anchor->width() - width()) / 2, below.y());
-    if (const QScreen *screen = anchor->screen()) {
+    QPoint position(
+        anchor.left() + (anchor.width() - width()) / 2, anchor.bottom() + 1 + anchorGap);
+    const QScreen *screen = QGuiApplication::screenAt(anchor.center());
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (screen) {
         const QRect area = screen->availableGeometry();
         if (position.y() + height() > area.bottom())
-            position.setY(anchor->mapToGlobal(QPoint(0, 0)).y() - anchorGap - height());
+            position.setY(anchor.top() - anchorGap - height());
         position.setX(qBound(area.left(), position.x(), qMax(area.left(), area.right() - width())));
         position.setY(qBound(area.top(), position.y(), qMax(area.top(), area.bottom() - height())));
     }

@@ -28,8 +28,9 @@ public:
     [[nodiscard]] bool confirming() const { return m_confirming; }
     [[nodiscard]] bool saving() const { return m_saving; }
 
-    // Shows the popup below `anchor` (above it when there is no room below), on screen.
-    void showNear(const QWidget *anchor);
+    // Shows the popup below `anchor` (global coordinates; above it when there is no room below),
+    // on screen.
+    void showNear(const QRect &anchor);
 
 Q_SIGNALS:
     // The popup has closed, by an action or by a click outside it.
@@ -40,6 +41,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    QWidget *buildTitle();
     QWidget *buildFields();
     QWidget *buildActions();
     QWidget *buildConfirmation();

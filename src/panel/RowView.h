@@ -1,54 +1,37 @@
 #pragma once
 
-#include "panel/ReminderDetail.h"
-#include "service/ReminderRecords.h"
-
-#include <QFrame>
-#include <QPointer>
-
-class QLabel;
-class QToolButton;
+#include <QColor>
+#include <QFont>
+#include <QRect>
 
 namespace tokala {
 
-class PanelEnvironment;
+struct RowCanvas;
 
-// One pending reminder in a list: a complete button, the kind's symbol, the title, and a date
-// line ("今天  09:00" in orange when it is due today) with the anniversary badge. Clicking the row
-// opens its detail in a popup next to it; clicking again closes it.
-class RowView final : public QFrame
-{
-    Q_OBJECT
+// A pending reminder in a list: the complete circle on the left ("circle", the filled check
+// "checkmark.circle.fill" while the row is hovered), the kind's symbol, the title on one line,
+// and the date line ("今天  09:00", orange and semibold when it is due today) with the
+// anniversary badge. The list view does the clicking: on the circle it completes the reminder,
+// elsewhere it opens the detail.
+namespace RowView {
 
-public:
-    RowView(Reminder item, PanelEnvironment &environment, QWidget *parent = nullptr);
-    ~RowView() override;
-    Q_DISABLE_COPY_MOVE(RowView)
+inline constexpr int height = 46;
 
-    [[nodiscard]] const Reminder &item() const { return m_item; }
-    [[nodiscard]] bool hovering() const { return m_hovering; }
-    [[nodiscard]] bool showDetail() const { return !m_detail.isNull(); }
-    // The open detail popup, if any.
-    [[nodiscard]] ReminderDetail *detail() const { return m_detail.data(); }
-    void setShowDetail(bool show);
+// Where the complete circle is drawn in a row's area, and where it answers clicks and shows its
+// tooltip (a little larger).
+[[nodiscard]] QRect circleRect(const QRect &area);
+[[nodiscard]] QRect completeRect(const QRect &area);
 
-protected:
-    void enterEvent(QEnterEvent *event) override;
-    void leaveEvent(QEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-    void paintEvent(QPaintEvent *event) override;
+// How the date line is written: orange and semibold when the reminder is due today.
+struct DateLook final {
+    QColor colour;
+    QFont::Weight weight = QFont::Normal;
 
-private:
-    void setHovering(bool hovering);
-    void complete();
-
-    Reminder m_item;
-    PanelEnvironment &m_environment;
-    QToolButton *m_complete = nullptr;
-    QPointer<ReminderDetail> m_detail;
-    bool m_hovering = false;
-    bool m_pressed = false;
+    bool operator==(const DateLook &) const = default;
 };
+[[nodiscard]] DateLook dateLook(bool dueToday);
 
+void paint(const RowCanvas &canvas);
+
+} // namespace RowView
 } // namespace tokala

@@ -26,6 +26,7 @@ SearchBar::SearchBar(ReminderStore &store, QWidget *parent)
     m_field = new QLineEdit(this);
     m_field->setObjectName(QStringLiteral("search.field"));
     m_field->setPlaceholderText(QStringLiteral("搜索提醒"));
+    m_field->setAccessibleName(m_field->placeholderText());
     m_field->setFont(Style::font(Style::TextSize::body));
     m_field->setFrame(false);
     m_field->setStyleSheet(
@@ -36,6 +37,8 @@ SearchBar::SearchBar(ReminderStore &store, QWidget *parent)
 
     m_clear = PanelWidgets::symbolButton(u"xmark.circle.fill", 14, Style::tertiaryText, this);
     m_clear->setObjectName(QStringLiteral("search.clear"));
+    m_clear->setToolTip(QStringLiteral("清除搜索"));
+    m_clear->setAccessibleName(m_clear->toolTip());
     connect(m_clear, &QAbstractButton::clicked, this, [this] { m_store.setKeyword(QString()); });
     row->addWidget(m_clear);
 

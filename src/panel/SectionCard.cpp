@@ -1,34 +1,27 @@
 #include "panel/SectionCard.h"
 
+#include "panel/PanelListModel.h"
 #include "panel/PanelWidgets.h"
-#include "panel/RowView.h"
+#include "panel/RowPaint.h"
 
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QVBoxLayout>
+namespace tokala::SectionCard {
+namespace {
+constexpr int inset = 6;
+constexpr int top = 8;
+constexpr int lineHeight = 16;
+constexpr int gap = 8;
+} // namespace
 
-namespace tokala {
-
-SectionCard::SectionCard(const ReminderGroup &group, PanelEnvironment &environment, QWidget *parent)
-    : QFrame(parent)
+void paintHeader(const RowCanvas &canvas)
 {
-    setObjectName(QStringLiteral("section.") + group.id);
-    PanelWidgets::styleAsCard(this);
-
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(6, 8, 6, 6);
-    column->setSpacing(2);
-
-    QHBoxLayout *header = PanelWidgets::cardHeader(QStringLiteral("section"), group.title,
-        PanelWidgets::colour(group.tint), group.items.size(), this);
-    header->setContentsMargins(6, 0, 6, 2);
-    column->addLayout(header);
-
-    for (qsizetype i = 0; i < group.items.size(); ++i) {
-        if (i > 0)
-            column->addWidget(PanelWidgets::hairline(this));
-        column->addWidget(new RowView(group.items.at(i), environment, this));
-    }
+    const QRect line = QRect(canvas.area.left() + inset, canvas.area.top() + top,
+        canvas.area.width() - 2 * inset, lineHeight);
+    const QString count = canvas.model.detailText(canvas.row);
+    const int countWidth = RowPaint::width(canvas.fonts.caption, count, line.width() / 2);
+    RowPaint::line(canvas, line, count, canvas.fonts.caption, Style::tertiaryText,
+        Qt::AlignRight | Qt::AlignVCenter);
+    RowPaint::line(canvas, line.adjusted(0, 0, -(countWidth + gap), 0), canvas.row.text,
+        canvas.fonts.calloutSemibold, PanelWidgets::colour(canvas.row.tint));
 }
 
-} // namespace tokala
+} // namespace tokala::SectionCard

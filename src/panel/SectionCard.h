@@ -1,23 +1,17 @@
 #pragma once
 
-#include "store/ReminderViews.h"
-
-#include <QFrame>
-
 namespace tokala {
 
-class PanelEnvironment;
+struct RowCanvas;
 
-// One group of reminders on a card: its title in the group's accent colour, how many it holds,
-// and a row for each reminder. Object name "section." + the group's id.
-class SectionCard final : public QFrame
-{
-    Q_OBJECT
+// The header of a card in a list: its title, semibold in the group's accent colour, on the left
+// and the number of its entries on the right. The groups of reminders and the holiday card
+// ("节日 · 节气") open with one.
+namespace SectionCard {
 
-public:
-    SectionCard(
-        const ReminderGroup &group, PanelEnvironment &environment, QWidget *parent = nullptr);
-    Q_DISABLE_COPY_MOVE(SectionCard)
-};
+inline constexpr int headerHeight = 28;
 
+void paintHeader(const RowCanvas &canvas);
+
+} // namespace SectionCard
 } // namespace tokala

@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QPainter>
+#include <QPixmapCache>
 #include <QSvgRenderer>
 
 namespace tokala::Symbols {
@@ -35,6 +36,22 @@ QPixmap pixmap(QStringView name, int size, const QColor &color, qreal devicePixe
     painter.end();
     QPixmap result = QPixmap::fromImage(image);
     result.setDevicePixelRatio(devicePixelRatio);
+    return result;
+}
+
+QPixmap cachedPixmap(QStringView name, int size, const QColor &color, qreal devicePixelRatio)
+{
+    const QString key = QStringLiteral("tokala.symbol:%1:%2:%3:%4")
+                            .arg(name)
+                            .arg(size)
+                            .arg(color.rgba(), 8, 16, QLatin1Char('0'))
+                            .arg(devicePixelRatio);
+    QPixmap result;
+    if (QPixmapCache::find(key, &result))
+        return result;
+    result = pixmap(name, size, color, devicePixelRatio);
+    if (!result.isNull())
+        QPixmapCache::insert(key, result);
     return result;
 }
 

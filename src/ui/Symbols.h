@@ -16,4 +16,9 @@ namespace tokala::Symbols {
 [[nodiscard]] QPixmap pixmap(
     QStringView name, int size, const QColor &color, qreal devicePixelRatio = 1.0);
 
+// The same, drawn once and then taken from the application's pixmap cache: for views that paint
+// the same symbols again and again (list rows). GUI thread only.
+[[nodiscard]] QPixmap cachedPixmap(
+    QStringView name, int size, const QColor &color, qreal devicePixelRatio = 1.0);
+
 } // namespace tokala::Symbols

@@ -9,14 +9,21 @@
 #include "account/AccountGate.h"
 #include "account/AuthStore.h"
 #include "account/LoginView.h"
+#include "panel/PanelListModel.h"
+#include "panel/PanelListView.h"
 #include "panel/PanelView.h"
+#include "panel/ReminderDetail.h"
+#include "panel/RowActions.h"
 #include "store/ReminderStore.h"
 #include "ui/Spinner.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
+#include <QAccessibleTableInterface>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTest>
@@ -41,49 +48,76 @@ T *child(const QObject &parent, const QString &name)
     return parent.findChild<T *>(name);
 }
 
-// The texts of the labels of that name, in the order of the widget tree.
-QStringList texts(const QObject &parent, const QString &name)
-{
-    QStringList result;
-    for (const QLabel *label : parent.findChildren<QLabel *>(name))
-        result.append(label->text());
-    return result;
-}
-
-// Every label text under `parent`.
-QStringList allTexts(const QWidget *parent)
-{
-    QStringList result;
-    if (!parent)
-        return result;
-    for (const QLabel *label : parent->findChildren<QLabel *>())
-        result.append(label->text());
-    return result;
-}
-
 QString bodyPage(const PanelView &panel)
 {
     const auto *body = child<QStackedWidget>(panel, QStringLiteral("panel.body"));
     return body && body->currentWidget() ? body->currentWidget()->objectName() : QString();
 }
 
-// The object names of the section cards, top to bottom.
-QStringList sections(const QWidget &parent)
+// The list the panel shows: the popup's, or the chosen tab's.
+PanelListView *shownList(const QWidget &panel)
 {
-    QList<QWidget *> cards;
-    for (QWidget *widget : parent.findChildren<QWidget *>()) {
-        const QString name = widget->objectName();
-        if (name.startsWith(u"section.") && name != u"section.title" && name != u"section.count"
-            && widget->isVisibleTo(&parent))
-            cards.append(widget);
+    for (PanelListView *list : panel.findChildren<PanelListView *>()) {
+        if (list->isVisible())
+            return list;
     }
-    std::sort(cards.begin(), cards.end(), [&](const QWidget *a, const QWidget *b) {
-        return a->mapTo(&parent, QPoint()).y() < b->mapTo(&parent, QPoint()).y();
-    });
+    return nullptr;
+}
+
+// A text of every row of `kind`, top to bottom.
+QStringList rowTexts(const PanelListView *list, RowKind kind, int role = Qt::DisplayRole)
+{
+    QStringList result;
+    const PanelListModel *model = list->panelModel();
+    for (int row = 0; row < model->rowCount(); ++row) {
+        if (model->rowAt(row).kind == kind)
+            result.append(model->index(row).data(role).toString());
+    }
+    return result;
+}
+
+// The section cards, top to bottom, as "section." + the group's id.
+QStringList sections(const PanelListView *list)
+{
     QStringList names;
-    for (const QWidget *card : cards)
-        names.append(card->objectName());
+    for (const QString &id : rowTexts(list, RowKind::section, PanelListModel::IdRole)) {
+        if (id != u"holidays")
+            names.append(QStringLiteral("section.") + id);
+    }
     return names;
+}
+
+// The texts of the entries of a list as its rows write them, other than the cards' headers, the
+// reminders' date lines, the completed reminders' days and the empty line.
+QStringList entryTexts(const PanelListView *list)
+{
+    QStringList result;
+    const PanelListModel *model = list->panelModel();
+    for (int row = 0; row < model->rowCount(); ++row) {
+        const QModelIndex index = model->index(row);
+        QStringList texts {index.data().toString()};
+        switch (model->rowAt(row).kind) {
+        case RowKind::section:
+        case RowKind::emptyLine:
+        case RowKind::emptyState:
+            continue;
+        case RowKind::log:
+            texts.append(index.data(PanelListModel::DetailRole).toString());
+            [[fallthrough]];
+        case RowKind::reminder:
+            texts.append(index.data(PanelListModel::BadgeRole).toString());
+            break;
+        case RowKind::holiday:
+            texts.append(index.data(PanelListModel::DetailRole).toString());
+            break;
+        case RowKind::dayHeader:
+        case RowKind::done:
+            break;
+        }
+        texts.removeAll(QString());
+        result.append(texts);
+    }
+    return result;
 }
 
 // Types `text` into `field` key by key, as a user would (QTest::keyClicks knows only ASCII).
@@ -314,27 +348,40 @@ private Q_SLOTS:
         const auto store = m_service.makeStore();
         const auto panel = shownPanel(*auth, *store, true);
 
+        const PanelListView *list = shownList(*panel);
+        QVERIFY(list);
+        QCOMPARE(list->objectName(), QStringLiteral("compactList"));
         QCOMPARE(
-            sections(*panel), (QStringList {"section.overdue", "section.today", "section.soon"}));
-        QCOMPARE(texts(*panel, "section.title"), (QStringList {"已逾期", "今天", "未来 3 天"}));
-        QCOMPARE(texts(*panel, "section.count"), (QStringList {"1", "1", "1"}));
-        QCOMPARE(texts(*panel, "row.title"), (QStringList {"昨天的账单", "周会", "取快递"}));
-        QCOMPARE(texts(*panel, "row.date"),
+            sections(list), (QStringList {"section.overdue", "section.today", "section.soon"}));
+        QCOMPARE(rowTexts(list, RowKind::section),
+            (QStringList {"已逾期", "今天", "未来 3 天", "节日 · 节气"}));
+        QCOMPARE(rowTexts(list, RowKind::section, PanelListModel::DetailRole),
+            (QStringList {"1", "1", "1", "2"}));
+        QCOMPARE(rowTexts(list, RowKind::reminder), (QStringList {"昨天的账单", "周会", "取快递"}));
+        QCOMPARE(rowTexts(list, RowKind::reminder, PanelListModel::DetailRole),
             (QStringList {"05-06  09:00", "今天  09:00", "05-09  09:00"}));
 
-        // Holidays from today to three days ahead, by date.
-        auto *holidays = child(*panel, QStringLiteral("holidays"));
-        QVERIFY(holidays && holidays->isVisible());
-        QCOMPARE(texts(*holidays, "holidays.title"), QStringList {"节日 · 节气"});
-        QCOMPARE(texts(*holidays, "holidays.count"), QStringList {"2"});
-        QCOMPARE(texts(*holidays, "holiday.name"), (QStringList {"护士节前夜", "母亲节"}));
-        QCOMPARE(texts(*holidays, "holiday.day"), (QStringList {"明天", "05-10"}));
-        QStringList symbols;
-        for (const QLabel *symbol : holidays->findChildren<QLabel *>("holiday.symbol"))
-            symbols.append(symbol->property("symbol").toString());
-        QCOMPARE(symbols, (QStringList {"party.popper.fill", "leaf.fill"}));
+        // Holidays from today to three days ahead, by date, on the last card.
+        QCOMPARE(rowTexts(list, RowKind::section, PanelListModel::IdRole).last(),
+            QStringLiteral("holidays"));
+        QCOMPARE(rowTexts(list, RowKind::holiday), (QStringList {"护士节前夜", "母亲节"}));
+        QCOMPARE(rowTexts(list, RowKind::holiday, PanelListModel::DetailRole),
+            (QStringList {"明天", "05-10"}));
+        QCOMPARE(rowTexts(list, RowKind::holiday, PanelListModel::SymbolRole),
+            (QStringList {"party.popper.fill", "leaf.fill"}));
+        QCOMPARE(
+            list->panelModel()->rowAt(list->panelModel()->rowCount() - 1).kind, RowKind::holiday);
 
-        QVERIFY(!child(*panel, QStringLiteral("emptyState")));
+        QVERIFY(rowTexts(list, RowKind::emptyState).isEmpty());
+        // The list is as tall as its rows (up to 400 px), and none of them is a widget.
+        QVERIFY(list->contentHeight() > 0 && list->contentHeight() < 400);
+        QCOMPARE(list->sizeHint().height(), list->contentHeight());
+        // Given what it asks for (as the popup does), the list is as tall as its rows.
+        QVERIFY(waitUntil([&] {
+            panel->resize(panel->sizeHint());
+            return list->height() == list->contentHeight();
+        }));
+        QVERIFY(list->viewport()->findChildren<QWidget *>().isEmpty());
         QCOMPARE(child<QAbstractButton>(*panel, QStringLiteral("header.level"))->text(),
             QStringLiteral("Lv3"));
         QCOMPARE(child<QLineEdit>(*panel, QStringLiteral("quickAdd.field"))->placeholderText(),
@@ -375,13 +422,18 @@ private Q_SLOTS:
         const auto store = m_service.makeStore();
         const auto panel = shownPanel(*auth, *store, true);
 
-        QVERIFY(sections(*panel).isEmpty());
-        auto *state = child(*panel, QStringLiteral("emptyState"));
-        QCOMPARE(state != nullptr, empty);
+        const PanelListView *list = shownList(*panel);
+        QVERIFY(list);
+        QVERIFY(sections(list).isEmpty());
+        const QStringList state = rowTexts(list, RowKind::emptyState);
+        QCOMPARE(state.size(), empty ? 1 : 0);
         if (empty) {
-            QVERIFY(state->isVisible());
-            QCOMPARE(texts(*state, "emptyState.title"), QStringList {"没有待办"});
-            QCOMPARE(texts(*state, "emptyState.line"), QStringList {"享受清净，或者在上面添一条"});
+            QCOMPARE(state, QStringList {"没有待办"});
+            QCOMPARE(rowTexts(list, RowKind::emptyState, PanelListModel::DetailRole),
+                QStringList {"享受清净，或者在上面添一条"});
+            QCOMPARE(rowTexts(list, RowKind::emptyState, PanelListModel::SymbolRole),
+                QStringList {"checkmark.circle"});
+            QCOMPARE(list->panelModel()->rowCount(), 1);
         }
     }
 
@@ -689,20 +741,17 @@ private Q_SLOTS:
         store->setKeyword(keyword);
         QTest::qWait(1);
 
-        const auto *list = child(*panel, QStringLiteral("content.") + identifier(mode));
+        const auto *list
+            = child<PanelListView>(*panel, QStringLiteral("content.") + identifier(mode));
         QVERIFY(list && list->isVisible());
-        QCOMPARE(sections(*list), sectionCards);
-        QStringList listTexts = allTexts(list);
-        for (const QLabel *label : list->findChildren<QLabel *>()) {
-            const QString name = label->objectName();
-            if (name.startsWith(u"section.") || name == u"emptyLine" || label->text().isEmpty()
-                || name == u"doneRow.date" || name.startsWith(u"row.date"))
-                listTexts.removeOne(label->text());
-        }
-        QCOMPARE(listTexts, shown);
-        QCOMPARE(texts(*list, "emptyLine"),
+        QCOMPARE(shownList(*panel), list);
+        QCOMPARE(list->accessibleName(), rawValue(mode));
+        QCOMPARE(sections(list), sectionCards);
+        QCOMPARE(entryTexts(list), shown);
+        QCOMPARE(rowTexts(list, RowKind::emptyLine),
             emptyLine.isEmpty() ? QStringList() : QStringList {emptyLine});
         QCOMPARE(child(*panel, QStringLiteral("search"))->isVisible(), search);
+        QVERIFY(list->viewport()->findChildren<QWidget *>().isEmpty()); // no widget per row
     }
 
     void tabs()
@@ -737,7 +786,9 @@ private Q_SLOTS:
         type(field, QStringLiteral("快递"));
         QCOMPARE(store->keyword(), QStringLiteral("快递"));
         QVERIFY(clear->isVisible());
-        QVERIFY(waitUntil([&] { return texts(*panel, "row.title") == QStringList {"取快递"}; }));
+        QVERIFY(waitUntil([&] {
+            return rowTexts(shownList(*panel), RowKind::reminder) == QStringList {"取快递"};
+        }));
 
         clear->click();
         QCOMPARE(store->keyword(), QString());
@@ -748,6 +799,139 @@ private Q_SLOTS:
         store->setKeyword(QStringLiteral("周"));
         QCOMPARE(field->text(), QStringLiteral("周"));
         QVERIFY(clear->isVisible());
+    }
+
+    // ---- the lists
+    // -------------------------------------------------------------------------------
+
+    void anOpenDetailSurvivesRefreshesThatChangeNothing()
+    {
+        const auto clock = MockClock::install(now());
+        serveReminders();
+        const auto auth = m_service.makeAuth();
+        const auto store = m_service.makeStore();
+        const auto panel = shownPanel(*auth, *store, false);
+        panel->setMode(PanelMode::all);
+        PanelListView *list = shownList(*panel);
+        const QModelIndex row = list->panelModel()->indexOfReminder(QStringLiteral("s"));
+        list->toggleDetail(row);
+        const QPointer<ReminderDetail> detail = list->actions()->detail();
+        QVERIFY(detail && detail->isVisible());
+        QCOMPARE(detail->item().title, QStringLiteral("取快递"));
+
+        QSignalSpy resets(list->panelModel(), &QAbstractItemModel::modelReset);
+        child<QAbstractButton>(*panel, QStringLiteral("footer.refresh"))->click();
+        QVERIFY(waitUntil([&] { return store->loading(); }));
+        QVERIFY(waitUntil([&] { return !store->loading(); }));
+        QTest::qWait(1);
+        QCOMPARE(resets.count(), 0); // nothing changed, nothing was rebuilt
+        QVERIFY(detail && detail->isVisible());
+
+        // A refresh without that reminder closes it.
+        m_service.data.insert(
+            "reminders", page({reminderJson("t", "2026-05-07", "weekly", "周会")}));
+        child<QAbstractButton>(*panel, QStringLiteral("footer.refresh"))->click();
+        QVERIFY(waitUntil([&] { return resets.count() == 1; }));
+        QVERIFY(!list->actions()->detail());
+        QVERIFY(waitUntil([&] { return !store->loading(); }));
+    }
+
+    void controlsHaveAccessibleNames_data()
+    {
+        QTest::addColumn<bool>("compact");
+        QTest::newRow("window") << false;
+        QTest::newRow("popup") << true;
+    }
+
+    void controlsHaveAccessibleNames()
+    {
+        QFETCH(bool, compact);
+        const auto clock = MockClock::install(now());
+        serveReminders();
+        m_service.data.insert("checkinInfo",
+            QJsonObject {{"points", 40}, {"streak", 2}, {"today_min", 5}, {"today_max", 20}});
+        const auto auth = m_service.makeAuth();
+        const auto store = m_service.makeStore();
+        const auto panel = shownPanel(*auth, *store, compact);
+        if (!compact) {
+            panel->setMode(PanelMode::all);
+            store->setKeyword(QStringLiteral("周")); // shows the search field's clear button
+        }
+        QTest::qWait(1);
+
+        const QWidget *content = child(*panel, QStringLiteral("panel.content"));
+        QList<QWidget *> controls;
+        for (QWidget *widget : content->findChildren<QWidget *>()) {
+            if (widget->isVisible()
+                && (qobject_cast<QAbstractButton *>(widget) || qobject_cast<QLineEdit *>(widget)
+                    || qobject_cast<QAbstractItemView *>(widget)))
+                controls.append(widget);
+        }
+        QCOMPARE(controls.size(), compact ? 11 : 12);
+        for (QWidget *control : std::as_const(controls)) {
+            QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(control);
+            QVERIFY(accessible);
+            const QString name = accessible->text(QAccessible::Name);
+            QVERIFY2(!name.isEmpty(), qPrintable(control->objectName()));
+            // A control showing only a symbol is named by its tooltip.
+            if (const auto *button = qobject_cast<QAbstractButton *>(control);
+                button && button->text().isEmpty())
+                QCOMPARE(name, button->toolTip());
+        }
+    }
+
+    void rowsAreReadAloud()
+    {
+        const auto clock = MockClock::install(now());
+        serveReminders();
+        const auto auth = m_service.makeAuth();
+        const auto store = m_service.makeStore();
+        const auto panel = shownPanel(*auth, *store, true);
+        PanelListView *list = shownList(*panel);
+        QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(list);
+        QVERIFY(accessible);
+        QCOMPARE(accessible->text(QAccessible::Name), QStringLiteral("近期提醒"));
+        QAccessibleTableInterface *table = accessible->tableInterface();
+        QVERIFY(table);
+        QCOMPARE(table->rowCount(), list->panelModel()->rowCount());
+        QStringList read;
+        for (int row = 0; row < table->rowCount(); ++row)
+            read.append(table->cellAt(row, 0)->text(QAccessible::Name));
+        QCOMPARE(read.mid(0, 4),
+            (QStringList {"已逾期 1", "昨天的账单 05-06  09:00", "今天 1", "周会 今天  09:00"}));
+        QCOMPARE(read.last(), QStringLiteral("母亲节 05-10"));
+    }
+
+    void switchingTabsStartsAtTheTop()
+    {
+        const auto clock = MockClock::install(now());
+        QJsonArray many;
+        for (int i = 0; i < 200; ++i)
+            many.append(reminderJson(QStringLiteral("m%1").arg(i), "2026-05-09"));
+        m_service.data.insert("reminders", page(many));
+        const auto auth = m_service.makeAuth();
+        const auto store = m_service.makeStore();
+        const auto panel = shownPanel(*auth, *store, false);
+        panel->setMode(PanelMode::all);
+        PanelListView *list = shownList(*panel);
+        QCOMPARE(list->panelModel()->rowCount(), 201);
+        QVERIFY(list->verticalScrollBar()->maximum() > 0);
+        list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum() / 2);
+        const int middle = list->verticalScrollBar()->value();
+
+        // A refresh that changes a row keeps the place…
+        many.replace(0, reminderJson(QStringLiteral("m0"), "2026-05-09", "todo", "改过的"));
+        m_service.data.insert("reminders", page(many));
+        QSignalSpy resets(list->panelModel(), &QAbstractItemModel::modelReset);
+        child<QAbstractButton>(*panel, QStringLiteral("footer.refresh"))->click();
+        QVERIFY(waitUntil([&] { return resets.count() == 1; }));
+        QCOMPARE(list->verticalScrollBar()->value(), middle);
+
+        // …another tab starts at its top.
+        panel->setMode(PanelMode::done);
+        panel->setMode(PanelMode::all);
+        QCOMPARE(list->verticalScrollBar()->value(), 0);
+        QVERIFY(waitUntil([&] { return !store->loading(); }));
     }
 
     void counterNeedsStatistics()

@@ -1,16 +1,21 @@
-// The rows of the panel and the reminder detail under the offscreen platform, with real stores
-// against a loopback service: date lines and tooltips, completing, the anniversary badge, the
-// two-step delete, editing, completed and delivery-log rows, and the clock text.
+// The rows of a panel list and the reminder detail under the offscreen platform, with real stores
+// against a loopback service: date lines, the complete circle with its tooltip and hover check,
+// completing by click, keyboard and context menu, the anniversary badge, the detail (opening
+// beside its row, the two-step delete, editing, long titles, surviving a reset), completed and
+// delivery-log rows, and the clock text.
 #include "AwaitTask.h"
 #include "FakeReminderService.h"
 #include "MockClock.h"
 
 #include "account/AuthStore.h"
 #include "panel/ClockText.h"
-#include "panel/DoneRow.h"
-#include "panel/LogRow.h"
+#include "panel/PanelContent.h"
+#include "panel/PanelDelegate.h"
 #include "panel/PanelEnvironment.h"
+#include "panel/PanelListModel.h"
+#include "panel/PanelListView.h"
 #include "panel/ReminderDetail.h"
+#include "panel/RowActions.h"
 #include "panel/RowView.h"
 #include "store/ReminderStore.h"
 #include "time/BeijingClock.h"
@@ -19,10 +24,15 @@
 #include "ui/Symbols.h"
 
 #include <QAbstractButton>
-#include <QEnterEvent>
+#include <QApplication>
+#include <QHelpEvent>
 #include <QLabel>
+#include <QMenu>
+#include <QPainter>
+#include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolTip>
 
 using namespace tokala;
 using namespace tokala::test;
@@ -47,10 +57,10 @@ Reminder decoded(const QJsonObject &object)
     return Reminder::fromJson(object).value();
 }
 
-Reminder reminder(
-    const QString &type, const QString &due, const QString &time = QStringLiteral("09:00"))
+Reminder reminder(const QString &type, const QString &due,
+    const QString &time = QStringLiteral("09:00"), const QString &id = QStringLiteral("r1"))
 {
-    QJsonObject object = reminderJson(QStringLiteral("r1"), due, type, QStringLiteral("交房租"));
+    QJsonObject object = reminderJson(id, due, type, QStringLiteral("交房租"));
     object.insert(QStringLiteral("advance"), QJsonObject {{"time", time}});
     return decoded(object);
 }
@@ -58,6 +68,113 @@ Reminder reminder(
 QImage symbolImage(QStringView name, int size, const QColor &colour)
 {
     return Symbols::pixmap(name, size, colour).toImage();
+}
+
+// The row of a list as painted.
+QImage rowImage(PanelListView &list, const QModelIndex &index)
+{
+    return list.viewport()->grab(list.visualRect(index)).toImage();
+}
+
+// Whether some pixel of `image` is exactly `colour`: the inside of a glyph or symbol drawn in it.
+bool hasInk(const QImage &image, const QColor &colour)
+{
+    const QRgb wanted = colour.rgba();
+    for (int y = 0; y < image.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            if (line[x] == wanted)
+                return true;
+        }
+    }
+    return false;
+}
+
+// How fully some pixel of `image` is covered with ink of `colour` drawn on `background`, from 0 to
+// 1: antialiased text reaches 1 only where a stroke fills a whole pixel. A pixel counts when each
+// of its channels lies the same fraction of the way from the background to `colour`.
+qreal inkCoverage(
+    const QImage &image, const QColor &colour, const QColor &background = QColor(Qt::white))
+{
+    const int target[] = {colour.red(), colour.green(), colour.blue()};
+    const int ground[] = {background.red(), background.green(), background.blue()};
+    qreal best = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            const int channels[] = {pixel.red(), pixel.green(), pixel.blue()};
+            qreal low = 1;
+            qreal high = 0;
+            bool matches = true;
+            for (int c = 0; c < 3 && matches; ++c) {
+                if (qAbs(target[c] - ground[c]) < 5) {
+                    matches = qAbs(channels[c] - ground[c]) < 5;
+                    continue;
+                }
+                const qreal fraction = qreal(ground[c] - channels[c]) / (ground[c] - target[c]);
+                low = qMin(low, fraction);
+                high = qMax(high, fraction);
+            }
+            if (matches && high - low < 0.08 && high <= 1.03)
+                best = qMax(best, low);
+        }
+    }
+    return best;
+}
+
+// `colour` at `opacity` over `background`.
+QColor over(const QColor &background, const QColor &colour, qreal opacity)
+{
+    const auto mix
+        = [opacity](qreal under, qreal top) { return under * (1 - opacity) + top * opacity; };
+    return QColor::fromRgbF(float(mix(background.redF(), colour.redF())),
+        float(mix(background.greenF(), colour.greenF())),
+        float(mix(background.blueF(), colour.blueF())));
+}
+
+// The darkest grey level of the opaque pixels of `image` (0 black, 255 white).
+int darkest(const QImage &image)
+{
+    int result = 255;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb pixel = image.pixel(x, y);
+            if (qAlpha(pixel) == 255)
+                result = qMin(result, qGray(pixel));
+        }
+    }
+    return result;
+}
+
+// `symbol` drawn over the colour `image` has at its top-left corner, as the row draws it.
+QImage symbolOver(const QImage &image, const QImage &symbol)
+{
+    QImage expected(symbol.size(), QImage::Format_ARGB32_Premultiplied);
+    expected.fill(image.pixelColor(0, 0));
+    QPainter painter(&expected);
+    painter.drawImage(0, 0, symbol);
+    painter.end();
+    return expected;
+}
+
+void hover(PanelListView &list, const QPoint &position)
+{
+    QHoverEvent move(
+        QEvent::HoverMove, position, list.viewport()->mapToGlobal(position), QPointF(-1, -1));
+    QApplication::sendEvent(list.viewport(), &move);
+}
+
+// Where the row of `index` has its complete circle, and a point on its text.
+QRect circleOf(const PanelListView &list, const QModelIndex &index)
+{
+    const PanelRow &row = list.panelModel()->rowAt(index.row());
+    return RowView::circleRect(PanelDelegate::areaOf(row, list.visualRect(index)));
+}
+
+QPoint textOf(const PanelListView &list, const QModelIndex &index)
+{
+    const QRect rect = list.visualRect(index);
+    return {rect.right() - 20, rect.top() + 16};
 }
 
 } // namespace
@@ -73,11 +190,39 @@ private:
     std::unique_ptr<PanelEnvironment> m_environment;
     QStringList m_opened;
 
-    // Opens the detail of `row` by clicking it.
-    ReminderDetail *openDetail(RowView &row)
+    // A list on screen holding `content`.
+    std::unique_ptr<PanelListView> listOf(PanelContent content)
     {
-        QTest::mouseClick(&row, Qt::LeftButton, {}, QPoint(row.width() - 4, row.height() / 2));
-        return row.detail();
+        auto list = std::make_unique<PanelListView>(*m_environment);
+        list->resize(336, 420);
+        list->panelModel()->setContent(std::move(content));
+        list->show();
+        if (!QTest::qWaitForWindowExposed(list.get()))
+            qFatal("the list did not show");
+        return list;
+    }
+
+    // A list on screen holding `items` as one group.
+    std::unique_ptr<PanelListView> listOf(const QList<Reminder> &items)
+    {
+        return listOf(PanelContents::all(
+            PanelDays::current(), {{"todo", "待办", Tint::secondaryLabel, items}}));
+    }
+
+    // The store holding the reminders of `objects`, as after a refresh.
+    QList<Reminder> load(const QJsonArray &objects)
+    {
+        m_service.data.insert("reminders", page(objects));
+        awaitTask(m_store->load(*m_auth, false));
+        return m_store->items();
+    }
+
+    // Opens the detail of the row of `id` by clicking it.
+    ReminderDetail *openDetail(PanelListView &list, const QString &id = QStringLiteral("r1"))
+    {
+        const QModelIndex index = list.panelModel()->indexOfReminder(id);
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, textOf(list, index));
+        return list.actions()->detail();
     }
 
 private Q_SLOTS:
@@ -100,8 +245,8 @@ private Q_SLOTS:
         m_auth.reset();
     }
 
-    // ---- RowView
-    // ---------------------------------------------------------------------------------
+    // ---- reminder rows
+    // ---------------------------------------------------------------------------
 
     void dateLine_data()
     {
@@ -125,13 +270,22 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QFETCH(bool, today);
         const auto clock = MockClock::install(now());
-        RowView row(reminder(QStringLiteral("todo"), due, QStringLiteral("08:30")), *m_environment);
-        const auto *date = child<QLabel>(row, QStringLiteral("row.date"));
-        QCOMPARE(date->text(), text);
-        QCOMPARE(date->palette().color(QPalette::WindowText),
-            today ? Style::orange : Style::secondaryText);
-        QCOMPARE(date->font().weight(), today ? QFont::DemiBold : QFont::Normal);
-        QCOMPARE(child<QLabel>(row, QStringLiteral("row.title"))->text(), QStringLiteral("交房租"));
+        const auto list = listOf({reminder(QStringLiteral("todo"), due, QStringLiteral("08:30"))});
+        const QModelIndex row = list->panelModel()->indexOfReminder(QStringLiteral("r1"));
+        QCOMPARE(row.data(PanelListModel::DetailRole).toString(), text);
+        QCOMPARE(row.data(Qt::DisplayRole).toString(), QStringLiteral("交房租"));
+        QCOMPARE(row.data(PanelListModel::DueTodayRole).toBool(), today);
+        const RowView::DateLook look = RowView::dateLook(today);
+        QCOMPARE(look.colour, today ? Style::orange : Style::secondaryText);
+        QCOMPARE(look.weight, today ? QFont::DemiBold : QFont::Normal);
+        // The date line, below the title.
+        const QImage painted = rowImage(*list, row);
+        QVERIFY(hasInk(painted.copy(0, 0, painted.width(), 25), Style::primaryText));
+        const QImage date = painted.copy(0, 25, painted.width(), 18);
+        QCOMPARE(inkCoverage(date, Style::orange) > 0.75, today);
+        QCOMPARE(inkCoverage(date, Style::secondaryText) > 0.75, !today);
+        if (!today) // and nothing darker than the secondary text
+            QVERIFY(darkest(date) >= qGray(Style::secondaryText.rgb()) - 2);
     }
 
     void completeTooltip_data()
@@ -155,42 +309,163 @@ private Q_SLOTS:
     {
         QFETCH(QString, type);
         QFETCH(QString, tooltip);
-        const RowView row(reminder(type, QStringLiteral("2026-05-07")), *m_environment);
-        QCOMPARE(child<QAbstractButton>(row, QStringLiteral("row.complete"))->toolTip(), tooltip);
+        const auto list = listOf({reminder(type, QStringLiteral("2026-05-07"))});
+        const QModelIndex row = list->panelModel()->indexOfReminder(QStringLiteral("r1"));
+        QCOMPARE(row.data(Qt::ToolTipRole).toString(), tooltip);
+
+        // Over the text nothing explains itself…
+        const QPoint text = textOf(*list, row);
+        QHelpEvent overText(QEvent::ToolTip, text, list->viewport()->mapToGlobal(text));
+        QApplication::sendEvent(list->viewport(), &overText);
+        QTRY_VERIFY(!QToolTip::isVisible());
+        // …over the circle the tooltip says what completing does.
+        const QPoint circle = circleOf(*list, row).center();
+        QHelpEvent overCircle(QEvent::ToolTip, circle, list->viewport()->mapToGlobal(circle));
+        QApplication::sendEvent(list->viewport(), &overCircle);
+        QVERIFY(QToolTip::isVisible());
+        QCOMPARE(QToolTip::text(), tooltip);
+        QToolTip::hideText();
     }
 
     void hoverShowsTheCheck()
     {
-        RowView row(reminder(QStringLiteral("todo"), QStringLiteral("2026-05-07")), *m_environment);
-        row.show();
-        auto *button = child<QAbstractButton>(row, QStringLiteral("row.complete"));
-        const auto iconImage = [&] { return button->icon().pixmap(18).toImage(); };
-        QCOMPARE(iconImage(), symbolImage(u"circle", 18, Style::tertiaryText));
+        const auto list = listOf({reminder(QStringLiteral("todo"), QStringLiteral("2026-05-07"))});
+        const QModelIndex row = list->panelModel()->indexOfReminder(QStringLiteral("r1"));
+        const QRect circle = circleOf(*list, row);
+        QCOMPARE(circle.size(), QSize(18, 18));
+        const auto circleImage = [&] { return list->viewport()->grab(circle).toImage(); };
+        const QImage before = circleImage();
+        QCOMPARE(before, symbolOver(before, symbolImage(u"circle", 18, Style::tertiaryText)));
 
-        QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), row.mapToGlobal(QPointF(5, 5)));
-        QApplication::sendEvent(&row, &enter);
-        QVERIFY(row.hovering());
-        QCOMPARE(iconImage(), symbolImage(u"checkmark.circle.fill", 18, Brand::primary));
+        hover(*list, textOf(*list, row));
+        const QImage hovered = circleImage();
+        QCOMPARE(hovered,
+            symbolOver(hovered, symbolImage(u"checkmark.circle.fill", 18, Brand::primary)));
+        QVERIFY(hovered.pixelColor(0, 0) != before.pixelColor(0, 0)); // the row's highlight
 
-        QEvent leave(QEvent::Leave);
-        QApplication::sendEvent(&row, &leave);
-        QVERIFY(!row.hovering());
-        QCOMPARE(iconImage(), symbolImage(u"circle", 18, Style::tertiaryText));
+        hover(*list, QPoint(-10, -10));
+        QCOMPARE(circleImage(), before);
     }
 
-    void completing()
+    void clickingTheCircleCompletes()
     {
-        m_service.data.insert(
-            "reminders", page({reminderJson("r1", "2026-05-07"), reminderJson("r2")}));
-        awaitTask(m_store->load(*m_auth, false));
-        RowView row(m_store->items().first(), *m_environment);
+        const QList<Reminder> items
+            = load({reminderJson("r1", "2026-05-07"), reminderJson("r2", "2026-05-08")});
+        const auto list = listOf(items);
         m_service.clearRequests();
 
-        child<QAbstractButton>(row, QStringLiteral("row.complete"))->click();
+        const QModelIndex row = list->panelModel()->indexOfReminder(QStringLiteral("r1"));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, circleOf(*list, row).center());
         QVERIFY(waitUntil([&] { return m_service.count("setStatus") == 1; }));
         QCOMPARE(m_service.bodyOf("setStatus").value("id").toString(), QStringLiteral("r1"));
         QCOMPARE(m_store->items().size(), 1); // gone at once
+        QVERIFY(!list->actions()->detail()); // the circle does not open the detail
         // The store refreshes after the change; let it finish before the next test.
+        QVERIFY(
+            waitUntil([&] { return m_service.count("reminders") == 1 && !m_store->loading(); }));
+    }
+
+    void keyboard()
+    {
+        const QList<Reminder> items
+            = load({reminderJson("r1", "2026-05-07"), reminderJson("r2", "2026-05-08")});
+        // Two cards: moving down from the first reminder passes the second card's header.
+        const auto list = listOf(PanelContents::all(PanelDays::current(),
+            {{"a", "甲", Tint::secondaryLabel, {items.at(0)}},
+                {"b", "乙", Tint::secondaryLabel, {items.at(1)}}}));
+        m_service.clearRequests();
+        list->activateWindow();
+        list->setFocus(Qt::TabFocusReason);
+        QVERIFY(QTest::qWaitForWindowActive(list.get()));
+        QVERIFY(list->hasFocus());
+
+        // The first entry takes the keyboard, not the card's header above it.
+        PanelListModel &model = *list->panelModel();
+        QCOMPARE(model.indexOfReminder(QStringLiteral("r2")).row(), 3);
+        QCOMPARE(list->currentIndex(), model.indexOfReminder(QStringLiteral("r1")));
+        QTest::keyClick(list.get(), Qt::Key_Up);
+        QCOMPARE(list->currentIndex(), model.indexOfReminder(QStringLiteral("r1")));
+        QTest::keyClick(list.get(), Qt::Key_Down);
+        QCOMPARE(list->currentIndex(), model.indexOfReminder(QStringLiteral("r2")));
+
+        // Enter opens the detail and closes it again.
+        QTest::keyClick(list.get(), Qt::Key_Return);
+        const QPointer<ReminderDetail> detail = list->actions()->detail();
+        QVERIFY(detail && detail->isVisible());
+        QCOMPARE(detail->item().id, QStringLiteral("r2"));
+        detail->close();
+        QVERIFY(!list->actions()->detail());
+        QVERIFY(m_service.ops().isEmpty());
+
+        // Space completes.
+        list->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(list.get(), Qt::Key_Space);
+        QVERIFY(waitUntil([&] { return m_service.count("setStatus") == 1; }));
+        QCOMPARE(m_service.bodyOf("setStatus").value("id").toString(), QStringLiteral("r2"));
+        QVERIFY(
+            waitUntil([&] { return m_service.count("reminders") == 1 && !m_store->loading(); }));
+    }
+
+    void contextMenu_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<int>("key"); // 0: a right click
+        QTest::addColumn<QString>("completeText");
+
+        QTest::newRow("to-do, right click") << "todo" << 0 << "标记完成";
+        QTest::newRow("to-do, menu key") << "todo" << int(Qt::Key_Menu) << "标记完成";
+        QTest::newRow("weekly, Shift+F10")
+            << "weekly" << int(Qt::Key_F10) << "完成本次，下次照常提醒";
+        QTest::newRow("weekly, right click") << "weekly" << 0 << "完成本次，下次照常提醒";
+    }
+
+    void contextMenu()
+    {
+        QFETCH(QString, type);
+        QFETCH(int, key);
+        QFETCH(QString, completeText);
+        const QList<Reminder> items = load({reminderJson("r0", "2026-05-06"),
+            reminderJson("r1", "2026-05-07", type, QStringLiteral("交房租"))});
+        const auto list = listOf(items);
+        const QModelIndex row = list->panelModel()->indexOfReminder(QStringLiteral("r1"));
+        m_service.clearRequests();
+        if (key != 0) {
+            list->activateWindow();
+            list->setFocus(Qt::TabFocusReason);
+            QVERIFY(QTest::qWaitForWindowActive(list.get()));
+            QTest::keyClick(list.get(), Qt::Key_Down);
+            QCOMPARE(list->currentIndex(), row);
+            QTest::keyClick(
+                list.get(), Qt::Key(key), key == Qt::Key_F10 ? Qt::ShiftModifier : Qt::NoModifier);
+        } else {
+            const QPoint at = textOf(*list, row);
+            QContextMenuEvent click(
+                QContextMenuEvent::Mouse, at, list->viewport()->mapToGlobal(at));
+            QApplication::sendEvent(list->viewport(), &click);
+        }
+
+        QPointer<QMenu> menu = list->actions()->menu();
+        QVERIFY(menu);
+        QVERIFY(menu->isVisible());
+        QStringList texts;
+        for (const QAction *action : menu->actions())
+            texts.append(action->text());
+        QCOMPARE(texts, (QStringList {completeText, "查看详情"}));
+
+        menu->findChild<QAction *>(QStringLiteral("row.menu.detail"))->trigger();
+        menu->close();
+        const QPointer<ReminderDetail> detail = list->actions()->detail();
+        QVERIFY(detail && detail->isVisible());
+        QCOMPARE(detail->item().id, QStringLiteral("r1"));
+        detail->close();
+        QVERIFY(m_service.ops().isEmpty()); // looking is not completing
+
+        list->showMenu(row, list->viewport()->mapToGlobal(textOf(*list, row)));
+        menu = list->actions()->menu();
+        menu->findChild<QAction *>(QStringLiteral("row.menu.complete"))->trigger();
+        menu->close();
+        QVERIFY(waitUntil([&] { return m_service.count("setStatus") == 1; }));
+        QCOMPARE(m_service.bodyOf("setStatus").value("id").toString(), QStringLiteral("r1"));
         QVERIFY(
             waitUntil([&] { return m_service.count("reminders") == 1 && !m_store->loading(); }));
     }
@@ -204,29 +479,37 @@ private Q_SLOTS:
                 {"month", 5}, {"day", 1}});
         const Reminder item = decoded(wedding);
         QVERIFY(!item.anniversaryElapsed().isEmpty());
-        const RowView row(item, *m_environment);
-        const auto *badge = child<QLabel>(row, QStringLiteral("row.anniversary"));
-        QVERIFY(badge);
-        QCOMPARE(badge->text(), item.anniversaryElapsed());
-        QColor accent = Brand::primary;
-        accent.setAlphaF(0.8);
-        QCOMPARE(badge->palette().color(QPalette::WindowText), accent);
+        const auto list = listOf({item, reminder(QStringLiteral("todo"), "2026-05-07")});
+        const QModelIndex badged = list->panelModel()->indexOfReminder(QStringLiteral("w"));
+        const QModelIndex plain = list->panelModel()->indexOfReminder(QStringLiteral("r1"));
+        QCOMPARE(badged.data(PanelListModel::BadgeRole).toString(), item.anniversaryElapsed());
+        QCOMPARE(plain.data(PanelListModel::BadgeRole).toString(), QString());
 
-        const RowView plain(
-            reminder(QStringLiteral("todo"), QStringLiteral("2026-05-07")), *m_environment);
-        QVERIFY(!child(plain, QStringLiteral("row.anniversary")));
+        // The badge right of the date line: its text in the accent colour at 0.8 opacity on a pale
+        // accent.
+        const QColor badge = over(Brand::card, Brand::primary, 0.1);
+        const QColor text = over(badge, Brand::primary, 0.8);
+        const auto dateSide = [&](const QModelIndex &index) {
+            const QRect rect = list->visualRect(index);
+            return list->viewport()
+                ->grab(QRect(rect.left() + 120, rect.top() + 26, rect.width() - 130, 16))
+                .toImage();
+        };
+        // Somewhere the ink covers whole pixels at exactly 0.8, and nowhere more.
+        const QImage drawn = dateSide(badged);
+        QVERIFY(inkCoverage(drawn, text, badge) > 0.95);
+        QVERIFY(inkCoverage(drawn, Brand::primary, badge) < 0.85);
+        QCOMPARE(inkCoverage(dateSide(plain), text, badge), 0.0);
     }
 
-    // ---- ReminderDetail
-    // --------------------------------------------------------------------------
+    // ---- the detail
+    // ------------------------------------------------------------------------------
 
     void clickingTheRowTogglesTheDetail()
     {
-        RowView row(reminder(QStringLiteral("weekly"), QStringLiteral("2024-12-05"),
-                        QStringLiteral("07:15")),
-            *m_environment);
-        row.show();
-        ReminderDetail *detail = openDetail(row);
+        const auto list = listOf({reminder(
+            QStringLiteral("weekly"), QStringLiteral("2024-12-05"), QStringLiteral("07:15"))});
+        ReminderDetail *detail = openDetail(*list);
         QVERIFY(detail);
         QVERIFY(detail->isVisible());
         QVERIFY(detail->isWindow());
@@ -246,36 +529,58 @@ private Q_SLOTS:
         QCOMPARE(child<QAbstractButton>(*detail, QStringLiteral("detail.delete"))->text(),
             QStringLiteral("删除这条提醒"));
         // It opens beside its row.
-        QVERIFY(detail->geometry().top() >= row.mapToGlobal(QPoint(0, row.height())).y()
-            || detail->geometry().bottom() <= row.mapToGlobal(QPoint(0, 0)).y());
+        const QModelIndex row = list->panelModel()->indexOfReminder(QStringLiteral("r1"));
+        const QRect rect = list->visualRect(row);
+        QVERIFY(detail->geometry().top() >= list->viewport()->mapToGlobal(rect.bottomLeft()).y()
+            || detail->geometry().bottom() <= list->viewport()->mapToGlobal(rect.topLeft()).y());
 
         const QPointer<ReminderDetail> open = detail;
-        QTest::mouseClick(&row, Qt::LeftButton, {}, QPoint(row.width() - 4, row.height() / 2));
-        QVERIFY(!row.showDetail());
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, textOf(*list, row));
+        QVERIFY(!list->actions()->detail());
         QVERIFY(!open->isVisible());
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(open.isNull());
-        QVERIFY(openDetail(row));
+        QVERIFY(openDetail(*list));
     }
 
-    void anOpenDetailGoesWithItsRow()
+    void anOpenDetailFollowsItsRow()
     {
-        auto row = std::make_unique<RowView>(
-            reminder(QStringLiteral("todo"), QStringLiteral("2026-05-07")), *m_environment);
-        row->show();
-        const QPointer<ReminderDetail> detail = openDetail(*row);
+        const Reminder item = reminder(QStringLiteral("todo"), QStringLiteral("2026-05-07"));
+        const Reminder other = reminder(QStringLiteral("todo"), QStringLiteral("2026-05-08"),
+            QStringLiteral("09:00"), QStringLiteral("r2"));
+        auto list = listOf({item});
+        const PanelDays days = list->panelModel()->content().days;
+        QPointer<ReminderDetail> detail = openDetail(*list);
         QVERIFY(detail && detail->isVisible());
-        row.reset(); // as when the list is rebuilt after a refresh
+
+        // A refresh that changes nothing, and one that changes only other rows: it stays.
+        QVERIFY(!list->panelModel()->setContent(
+            PanelContents::all(days, {{"todo", "待办", Tint::secondaryLabel, {item}}})));
+        QVERIFY(list->panelModel()->setContent(
+            PanelContents::all(days, {{"todo", "待办", Tint::secondaryLabel, {other, item}}})));
+        QCOMPARE(list->actions()->detail(), detail.data());
+        QVERIFY(detail->isVisible());
+
+        // Its reminder changed or went: it closes.
+        Reminder moved = item;
+        moved.time = QStringLiteral("10:00");
+        list->panelModel()->setContent(
+            PanelContents::all(days, {{"todo", "待办", Tint::secondaryLabel, {other, moved}}}));
+        QVERIFY(!list->actions()->detail());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(detail.isNull());
+
+        // An open detail goes with its list.
+        detail = openDetail(*list);
+        QVERIFY(detail && detail->isVisible());
+        list.reset();
         QVERIFY(detail.isNull());
     }
 
     void deletingTakesTwoSteps()
     {
-        m_service.data.insert("reminders", page({reminderJson("r1", "2026-05-07")}));
-        awaitTask(m_store->load(*m_auth, false));
-        RowView row(m_store->items().first(), *m_environment);
-        row.show();
-        QPointer<ReminderDetail> detail = openDetail(row);
+        const auto list = listOf(load({reminderJson("r1", "2026-05-07")}));
+        QPointer<ReminderDetail> detail = openDetail(*list);
         m_service.clearRequests();
         auto *remove = child<QAbstractButton>(*detail, QStringLiteral("detail.delete"));
         auto *edit = child<QAbstractButton>(*detail, QStringLiteral("detail.edit"));
@@ -310,32 +615,88 @@ private Q_SLOTS:
     void editingHandsTheReminderToTheForm()
     {
         const Reminder item = reminder(QStringLiteral("annual"), QStringLiteral("2026-05-09"));
-        RowView row(item, *m_environment);
-        row.show();
-        QPointer<ReminderDetail> detail = openDetail(row);
+        const auto list = listOf({item});
+        QPointer<ReminderDetail> detail = openDetail(*list);
         child<QAbstractButton>(*detail, QStringLiteral("detail.edit"))->click();
         QCOMPARE(m_store->editTarget(), std::optional(item));
         QCOMPARE(m_opened, QStringList {"newReminder"});
-        QVERIFY(!row.showDetail());
+        QVERIFY(!list->actions()->detail());
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(detail.isNull());
     }
 
-    // ---- DoneRow and LogRow
-    // ----------------------------------------------------------------------
+    void longTitles_data()
+    {
+        QTest::addColumn<QString>("title");
+
+        QTest::newRow("one long line") << QString(1 << 20, u'标');
+        QTest::newRow("words and lines")
+            << QStringLiteral("很长的标题 a long title\n").repeated(40'000);
+    }
+
+    void longTitles()
+    {
+        QFETCH(QString, title);
+        QJsonObject object = reminderJson("big", "2026-05-07", "todo", title);
+        const auto list = listOf({decoded(object)});
+        const QModelIndex row = list->panelModel()->indexOfReminder(QStringLiteral("big"));
+        // The row writes a bounded line, cut with "…" where it does not fit.
+        const QString shown = row.data(Qt::DisplayRole).toString();
+        QVERIFY(shown.size() <= PanelRows::shownLength + 1);
+        QVERIFY(shown.endsWith(u'…'));
+        QVERIFY(!shown.contains(u'\n'));
+        QVERIFY(hasInk(rowImage(*list, row), Style::primaryText));
+
+        // The detail has all of it, in a text view of bounded height.
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, textOf(*list, row));
+        ReminderDetail *detail = list->actions()->detail();
+        QVERIFY(detail && detail->isVisible());
+        QCOMPARE(detail->item().title, title);
+        auto *text = child<QPlainTextEdit>(*detail, QStringLiteral("detail.title"));
+        QVERIFY(text);
+        QVERIFY(text->isReadOnly());
+        QString all = text->toPlainText();
+        all.remove(u'\n');
+        QString expected = title;
+        expected.remove(u'\n');
+        QCOMPARE(all.size(), expected.size());
+        QVERIFY(all == expected);
+        QVERIFY(text->height() <= 6 * QFontMetrics(text->font()).lineSpacing());
+        QVERIFY(detail->height() < 400);
+        QVERIFY(!text->accessibleName().isEmpty());
+        QVERIFY(text->accessibleName().size() <= PanelRows::shownLength + 1);
+    }
+
+    // ---- completed and delivery-log rows
+    // ---------------------------------------------------------
 
     void doneRow()
     {
         const auto clock = MockClock::install(now());
         QJsonObject object = reminderJson("d", "2026-05-01", "todo", "买菜");
         object.insert("status", "completed");
-        const DoneRow row(decoded(object));
-        const auto *title = child<QLabel>(row, QStringLiteral("doneRow.title"));
-        QCOMPARE(title->text(), QStringLiteral("买菜"));
-        QCOMPARE(title->palette().color(QPalette::WindowText), Style::secondaryText);
-        QCOMPARE(
-            child<QLabel>(row, QStringLiteral("doneRow.date"))->text(), QStringLiteral("05-01"));
-        QVERIFY(row.findChildren<QAbstractButton *>().isEmpty());
+        const auto list
+            = listOf(PanelContents::done(PanelDays::current(), {decoded(object)}, true));
+        const QModelIndex row = list->panelModel()->index(0);
+        QCOMPARE(row.data(PanelListModel::KindRole).toInt(), int(RowKind::done));
+        QCOMPARE(row.data(Qt::DisplayRole).toString(), QStringLiteral("买菜"));
+        QCOMPARE(row.data(PanelListModel::DetailRole).toString(), QStringLiteral("05-01"));
+        QCOMPARE(row.data(PanelListModel::SymbolRole).toString(),
+            QStringLiteral("checkmark.circle.fill"));
+        // All muted: the title in the secondary text colour, nothing darker.
+        const QImage painted = rowImage(*list, row);
+        QVERIFY(inkCoverage(painted, Style::secondaryText) > 0.9);
+        QVERIFY(darkest(painted) >= qGray(Style::secondaryText.rgb()) - 2);
+
+        // No actions: a click, Enter and Space do nothing.
+        m_service.clearRequests();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, textOf(*list, row));
+        list->setCurrentIndex(row);
+        QTest::keyClick(list.get(), Qt::Key_Return);
+        QTest::keyClick(list.get(), Qt::Key_Space);
+        QVERIFY(!list->actions()->detail());
+        QVERIFY(!row.data(Qt::ToolTipRole).isValid());
+        QVERIFY(!waitUntil([&] { return !m_service.ops().isEmpty(); }, 100));
     }
 
     void logRow_data()
@@ -357,14 +718,16 @@ private Q_SLOTS:
                                     {"channels", QJsonArray {"wechat", "email"}},
                                     {"results", results}, {"sent_at", "2026-05-06T13:05:00Z"}})
                   .value();
-        const LogRow row(log);
-        QCOMPARE(child<QLabel>(row, QStringLiteral("log.title"))->text(), QStringLiteral("交房租"));
-        QCOMPARE(child<QLabel>(row, QStringLiteral("log.subtitle"))->text(),
+        const auto list = listOf(PanelContents::logs(PanelDays::current(), {log}));
+        const QModelIndex row = list->panelModel()->index(0);
+        QCOMPARE(row.data(Qt::DisplayRole).toString(), QStringLiteral("交房租"));
+        QCOMPARE(row.data(PanelListModel::DetailRole).toString(),
             QStringLiteral("05-06 21:05  微信、邮件"));
-        const auto *failed = child<QLabel>(row, QStringLiteral("log.failed"));
-        QCOMPARE(failed ? failed->text() : QString(), failure);
-        if (failed)
-            QCOMPARE(failed->palette().color(QPalette::WindowText), Style::red);
+        QCOMPARE(row.data(PanelListModel::BadgeRole).toString(), failure);
+        QCOMPARE(
+            row.data(PanelListModel::SymbolRole).toString(), QStringLiteral("bubble.left.fill"));
+        // The failure is written in red.
+        QCOMPARE(hasInk(rowImage(*list, row), Style::red), !failure.isEmpty());
     }
 
     // ---- ClockText
