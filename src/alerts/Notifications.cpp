@@ -135,19 +135,18 @@ QCoro::Task<> Notifications::reschedule(QList<Reminder> items)
     // A later reschedule started meanwhile: it replaces everything itself.
     if (!self || generation != m_generation)
         co_return;
+    const QDateTime now = Clock::currentDateTimeUtc();
     if (!enabled()) {
-        schedule({});
+        schedule({}, now);
         co_return;
     }
-    const QDateTime now = Clock::currentDateTimeUtc();
     const QList<DueAlert> list = dueList(items, now, now.addSecs(horizonSeconds), maximumAlerts);
-    schedule(list);
+    schedule(list, now);
     qCInfo(lcNotify).noquote() << QStringLiteral("[notify] 已排 %1 条本地通知").arg(list.size());
 }
 
-void Notifications::schedule(const QList<DueAlert> &list)
+void Notifications::schedule(const QList<DueAlert> &list, const QDateTime &now)
 {
-    const QDateTime now = Clock::currentDateTimeUtc();
     const bool withSound = sound();
     const bool withPanel = panel();
     const int seconds = panelSeconds();

@@ -138,8 +138,8 @@ Q_SIGNALS:
 
 private:
     void setAuthorized(bool authorized);
-    // Replaces everything scheduled with the alerts of `list`.
-    void schedule(const QList<DueAlert> &list);
+    // Replaces everything scheduled with the alerts of `list`, as seen at `now`.
+    void schedule(const QList<DueAlert> &list, const QDateTime &now);
     [[nodiscard]] bool boolSetting(const QString &key, bool fallback) const;
 
     Setup m_setup;

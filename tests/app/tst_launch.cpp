@@ -1,3 +1,5 @@
+#include "RunningProgram.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QLocalSocket>
@@ -6,6 +8,7 @@
 #include <QTest>
 
 using namespace Qt::StringLiterals;
+using namespace tokala::test;
 
 namespace {
 constexpr int startupTimeoutMs = 30000;
@@ -15,40 +18,6 @@ constexpr int handOverLimitMs = 5000;
 const QString runningAgainLine = u"[app] 再次启动：显示已打开的窗口"_s;
 const QString handedOverLine = u"[app] 嘟卡提醒已在运行，已请它显示窗口"_s;
 
-// One instance of the real program, with its output collected as it comes.
-class Launch final
-{
-public:
-    explicit Launch(const QProcessEnvironment &environment)
-    {
-        m_process.setProcessEnvironment(environment);
-        m_process.setProgram(QStringLiteral(TOKALA_BINARY));
-        QObject::connect(&m_process, &QProcess::readyReadStandardError,
-            [this] { m_errors += QString::fromUtf8(m_process.readAllStandardError()); });
-        m_process.start();
-    }
-
-    ~Launch()
-    {
-        if (m_process.state() != QProcess::NotRunning) {
-            m_process.kill();
-            m_process.waitForFinished();
-        }
-    }
-    Q_DISABLE_COPY_MOVE(Launch)
-
-    QProcess &process() { return m_process; }
-    [[nodiscard]] bool running() const { return m_process.state() == QProcess::Running; }
-    [[nodiscard]] QString errors()
-    {
-        m_errors += QString::fromUtf8(m_process.readAllStandardError());
-        return m_errors;
-    }
-
-private:
-    QProcess m_process;
-    QString m_errors;
-};
 } // namespace
 
 class TestLaunch final : public QObject
@@ -70,12 +39,7 @@ private Q_SLOTS:
         m_environment.insert(u"XDG_RUNTIME_DIR"_s, runtimeDir());
         m_environment.insert(u"XDG_CONFIG_HOME"_s, m_home->filePath(u"config"_s));
         m_environment.insert(u"HOME"_s, m_home->filePath(u"home"_s));
-        // Every service the program calls points at a closed port on this machine.
-        m_environment.insert(u"TOKALA_API_BASE"_s, u"http://127.0.0.1:9/mp/api"_s);
-        m_environment.insert(u"TOKALA_NTP_SERVERS"_s, u"127.0.0.1"_s);
-        m_environment.insert(u"TOKALA_NTP_PORT"_s, u"9"_s);
-        m_environment.insert(
-            u"TOKALA_TIME_HTTPS_ORIGINS"_s, u"http://127.0.0.1:9,http://127.0.0.1:9"_s);
+        pointServicesAtClosedPorts(m_environment);
         for (const QString &name :
             {u"DISPLAY"_s, u"WAYLAND_DISPLAY"_s, u"DBUS_SESSION_BUS_ADDRESS"_s})
             m_environment.remove(name);
@@ -85,22 +49,22 @@ private Q_SLOTS:
 
     void secondLaunchHandsOverAndEnds()
     {
-        Launch first(m_environment);
+        RunningProgram first(QStringLiteral(TOKALA_BINARY), m_environment);
         QVERIFY(first.process().waitForStarted());
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(socketPath()), startupTimeoutMs);
         QVERIFY(first.running());
 
-        Launch second(m_environment);
-        QVERIFY2(second.process().waitForFinished(handOverLimitMs), qPrintable(second.errors()));
+        RunningProgram second(QStringLiteral(TOKALA_BINARY), m_environment);
+        QVERIFY2(second.process().waitForFinished(handOverLimitMs), qPrintable(second.log()));
         QCOMPARE(second.process().exitStatus(), QProcess::NormalExit);
-        QVERIFY2(second.process().exitCode() == 0, qPrintable(second.errors()));
-        QVERIFY2(second.errors().contains(handedOverLine), qPrintable(second.errors()));
+        QVERIFY2(second.process().exitCode() == 0, qPrintable(second.log()));
+        QVERIFY2(second.log().contains(handedOverLine), qPrintable(second.log()));
 
         // The running one heard it and carries on.
-        QTRY_VERIFY2_WITH_TIMEOUT(first.errors().contains(runningAgainLine),
-            qPrintable(first.errors()), startupTimeoutMs);
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            first.log().contains(runningAgainLine), qPrintable(first.log()), startupTimeoutMs);
         QTest::qWait(300);
-        QVERIFY2(first.running(), qPrintable(first.errors()));
+        QVERIFY2(first.running(), qPrintable(first.log()));
 
         first.process().terminate();
         QVERIFY(first.process().waitForFinished(startupTimeoutMs));
@@ -110,7 +74,7 @@ private Q_SLOTS:
     void launchAfterACrashTakesOver()
     {
         {
-            Launch crashed(m_environment);
+            RunningProgram crashed(QStringLiteral(TOKALA_BINARY), m_environment);
             QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(socketPath()), startupTimeoutMs);
             crashed.process().kill();
             QVERIFY(crashed.process().waitForFinished(startupTimeoutMs));
@@ -118,34 +82,34 @@ private Q_SLOTS:
         QVERIFY(QFileInfo::exists(socketPath()));
         QVERIFY(!acceptsConnections());
 
-        Launch next(m_environment);
+        RunningProgram next(QStringLiteral(TOKALA_BINARY), m_environment);
         QTRY_VERIFY_WITH_TIMEOUT(acceptsConnections(), startupTimeoutMs);
         QVERIFY(next.running());
 
-        Launch again(m_environment);
+        RunningProgram again(QStringLiteral(TOKALA_BINARY), m_environment);
         QVERIFY(again.process().waitForFinished(handOverLimitMs));
-        QVERIFY2(again.process().exitCode() == 0, qPrintable(again.errors()));
+        QVERIFY2(again.process().exitCode() == 0, qPrintable(again.log()));
         QTRY_VERIFY2_WITH_TIMEOUT(
-            next.errors().contains(runningAgainLine), qPrintable(next.errors()), startupTimeoutMs);
+            next.log().contains(runningAgainLine), qPrintable(next.log()), startupTimeoutMs);
         QVERIFY(next.running());
     }
 
     // Two launches at the same moment: one runs on, the other hands over to it and ends.
     void simultaneousLaunchesLeaveOneRunning()
     {
-        Launch one(m_environment);
-        Launch other(m_environment);
+        RunningProgram one(QStringLiteral(TOKALA_BINARY), m_environment);
+        RunningProgram other(QStringLiteral(TOKALA_BINARY), m_environment);
         QVERIFY(one.process().waitForStarted());
         QVERIFY(other.process().waitForStarted());
         QTRY_VERIFY_WITH_TIMEOUT(!one.running() || !other.running(), startupTimeoutMs);
 
-        Launch &ended = one.running() ? other : one;
-        Launch &survivor = one.running() ? one : other;
+        RunningProgram &ended = one.running() ? other : one;
+        RunningProgram &survivor = one.running() ? one : other;
         QCOMPARE(ended.process().exitStatus(), QProcess::NormalExit);
-        QVERIFY2(ended.process().exitCode() == 0, qPrintable(ended.errors()));
-        QVERIFY2(ended.errors().contains(handedOverLine), qPrintable(ended.errors()));
-        QTRY_VERIFY2_WITH_TIMEOUT(survivor.errors().contains(runningAgainLine),
-            qPrintable(survivor.errors()), startupTimeoutMs);
+        QVERIFY2(ended.process().exitCode() == 0, qPrintable(ended.log()));
+        QVERIFY2(ended.log().contains(handedOverLine), qPrintable(ended.log()));
+        QTRY_VERIFY2_WITH_TIMEOUT(survivor.log().contains(runningAgainLine),
+            qPrintable(survivor.log()), startupTimeoutMs);
         QVERIFY(survivor.running());
     }
 

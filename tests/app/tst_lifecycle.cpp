@@ -2,6 +2,8 @@
 // fires the alerts it saved; SIGTERM, SIGINT and SIGHUP make it quit the normal way; and it
 // outlives its D-Bus session. Each test runs it signed in, in a D-Bus session of its own with a
 // keyring and the test notification server, against a service port where nothing listens.
+#include "RunningProgram.h"
+
 #include "alerts/NotificationCenter.h"
 
 #include <QDBusConnection>
@@ -23,6 +25,7 @@
 
 using namespace Qt::StringLiterals;
 using namespace tokala;
+using namespace tokala::test;
 
 namespace {
 
@@ -142,45 +145,6 @@ private:
     QProcessEnvironment m_environment;
 };
 
-// The real program, with its log collected as it comes.
-class Program final
-{
-public:
-    explicit Program(const QProcessEnvironment &environment)
-    {
-        m_process.setProcessEnvironment(environment);
-        QObject::connect(&m_process, &QProcess::readyReadStandardError,
-            [this] { m_log += QString::fromUtf8(m_process.readAllStandardError()); });
-        m_process.start(QStringLiteral(TOKALA_BINARY), QStringList());
-    }
-    ~Program()
-    {
-        if (m_process.state() != QProcess::NotRunning) {
-            m_process.kill();
-            m_process.waitForFinished();
-        }
-    }
-    Q_DISABLE_COPY_MOVE(Program)
-
-    [[nodiscard]] bool running() const { return m_process.state() == QProcess::Running; }
-    [[nodiscard]] QString log()
-    {
-        m_log += QString::fromUtf8(m_process.readAllStandardError());
-        return m_log;
-    }
-    void send(int signal) const { ::kill(pid_t(m_process.processId()), signal); }
-    // True when the program ended by itself with status 0.
-    [[nodiscard]] bool endedNormally()
-    {
-        return m_process.waitForFinished(startupTimeoutMs)
-            && m_process.exitStatus() == QProcess::NormalExit && m_process.exitCode() == 0;
-    }
-
-private:
-    QProcess m_process;
-    QString m_log;
-};
-
 } // namespace
 
 class TestLifecycle final : public QObject
@@ -253,12 +217,7 @@ private Q_SLOTS:
         environment.insert(u"XDG_STATE_HOME"_s, folder(u"state"_s));
         environment.insert(u"XDG_CACHE_HOME"_s, folder(u"cache"_s));
         environment.insert(u"XDG_DATA_HOME"_s, folder(u"data"_s));
-        // Every service the program calls points at a closed port on this machine.
-        environment.insert(u"TOKALA_API_BASE"_s, u"http://127.0.0.1:9/mp/api"_s);
-        environment.insert(u"TOKALA_NTP_SERVERS"_s, u"127.0.0.1"_s);
-        environment.insert(u"TOKALA_NTP_PORT"_s, u"9"_s);
-        environment.insert(
-            u"TOKALA_TIME_HTTPS_ORIGINS"_s, u"http://127.0.0.1:9,http://127.0.0.1:9"_s);
+        pointServicesAtClosedPorts(environment);
         for (const QString &name : {u"DISPLAY"_s, u"WAYLAND_DISPLAY"_s})
             environment.remove(name);
 
@@ -277,7 +236,7 @@ private Q_SLOTS:
     void offlineStartFiresTheSavedAlerts()
     {
         saveQueue(4);
-        Program program(m_session->environment());
+        RunningProgram program(QStringLiteral(TOKALA_BINARY), m_session->environment());
 
         bool alwaysComplete = true;
         const bool shown = QTest::qWaitFor(
@@ -293,7 +252,7 @@ private Q_SLOTS:
         QVERIFY(program.running());
 
         program.send(SIGTERM);
-        QVERIFY2(program.endedNormally(), qPrintable(program.log()));
+        QVERIFY2(program.endedNormally(startupTimeoutMs), qPrintable(program.log()));
         QVERIFY(program.log().contains(u"[app] 收到 SIGTERM，正常退出"_s));
         QCOMPARE(savedQueue(), QStringList {u"reminder-later"_s});
     }
@@ -310,12 +269,12 @@ private Q_SLOTS:
     {
         QFETCH(int, signal);
         saveQueue(3600);
-        Program program(m_session->environment());
+        RunningProgram program(QStringLiteral(TOKALA_BINARY), m_session->environment());
         QTRY_VERIFY_WITH_TIMEOUT(socketReady(), startupTimeoutMs);
 
         program.send(signal);
 
-        QVERIFY2(program.endedNormally(), qPrintable(program.log()));
+        QVERIFY2(program.endedNormally(startupTimeoutMs), qPrintable(program.log()));
         const QString line
             = u"[app] 收到 %1，正常退出"_s.arg(QString::fromLatin1(QTest::currentDataTag()));
         QVERIFY2(program.log().contains(line), qPrintable(program.log()));
@@ -327,7 +286,7 @@ private Q_SLOTS:
     void outlivesItsSessionBus()
     {
         saveQueue(3600);
-        Program program(m_session->environment());
+        RunningProgram program(QStringLiteral(TOKALA_BINARY), m_session->environment());
         QTRY_VERIFY_WITH_TIMEOUT(socketReady(), startupTimeoutMs);
         // By now it has read its token from the keyring, over GLib's connection to the bus.
         QTest::qWait(2'000);
@@ -340,7 +299,7 @@ private Q_SLOTS:
         QVERIFY2(!program.log().contains(u"收到 SIGTERM"_s), qPrintable(program.log()));
         QCOMPARE(savedQueue(), (QStringList {u"reminder-soon"_s, u"reminder-later"_s}));
         program.send(SIGTERM);
-        QVERIFY2(program.endedNormally(), qPrintable(program.log()));
+        QVERIFY2(program.endedNormally(startupTimeoutMs), qPrintable(program.log()));
     }
 };
 
