@@ -112,6 +112,10 @@ void AuthStore::signOut(std::optional<QString> notice)
     }(m_keychain);
     cancelAttempt();
     setIsPolling(false);
+    // The last code was used or abandoned; the login screen must fetch a new one, not show it.
+    setQrImage({});
+    setQrError(std::nullopt);
+    setSecondsLeft(0);
     setNotice(std::move(notice));
     setState(LoginState::loggedOut);
 }

@@ -59,7 +59,8 @@ public:
     void beginLogin();
     // The user's retry: stops any attempt and starts a fresh one.
     void refreshLogin();
-    // The user signs out. Nothing is sent to the service.
+    // The user signs out. Nothing is sent to the service. Both ways of signing out also drop the
+    // last QR code, its countdown and error, so the login screen starts afresh.
     void logout();
     // The service rejected the token: sign out and tell the user why.
     void handleUnauthorized();

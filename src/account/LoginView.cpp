@@ -77,6 +77,16 @@ LoginView::LoginView(AuthStore &auth, QWidget *parent, QuitHandler quit)
         connect(&m_auth, signal, this, &LoginView::refresh);
     connect(&m_auth, &AuthStore::secondsLeftChanged, this, &LoginView::refresh);
     connect(&m_auth, &AuthStore::isPollingChanged, this, &LoginView::refresh);
+    // Signing out while this screen is already in view brings no show event. Queued, so that
+    // every observer has seen the sign-out before the new attempt changes the state again.
+    connect(
+        &m_auth, &AuthStore::stateChanged, this,
+        [this](AuthStore::LoginState state) {
+            if (state == AuthStore::LoginState::loggedOut
+                && m_auth.state() == AuthStore::LoginState::loggedOut && isVisible())
+                beginLoginIfIdle();
+        },
+        Qt::QueuedConnection);
     refresh();
 }
 
@@ -204,6 +214,11 @@ QWidget *LoginView::buildFooter()
 void LoginView::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    beginLoginIfIdle();
+}
+
+void LoginView::beginLoginIfIdle()
+{
     if (m_auth.qrImage().isNull() && !m_auth.qrError() && !m_auth.isPolling())
         m_auth.beginLogin();
 }

@@ -39,6 +39,8 @@ private:
     QWidget *buildSpinnerArea();
     QWidget *buildFooter();
 
+    // Starts an attempt when there is nothing to show and none runs.
+    void beginLoginIfIdle();
     void refresh();
     void showQrImage();
 

@@ -198,6 +198,60 @@ private Q_SLOTS:
         m_pollAnswer = R"({"code":0,"data":{"status":"ok","token":"t"}})";
         QVERIFY(waitUntil([&] { return gate.currentWidget() == content; }));
     }
+
+    void signingOutStartsAFreshAttempt_data()
+    {
+        QTest::addColumn<bool>("unauthorized");
+        QTest::addColumn<bool>("hiddenMeanwhile");
+        QTest::addColumn<bool>("screenAlreadyShown");
+
+        QTest::newRow("sign-out, window in front") << false << false << false;
+        QTest::newRow("rejected token, window in front") << true << false << false;
+        QTest::newRow("sign-out, window hidden until later") << false << true << false;
+        QTest::newRow("sign-out, login screen already showing") << false << false << true;
+    }
+
+    // The code of the last login was used up: signing out must not show it again with a frozen
+    // countdown, but fetch a new one as soon as the login screen can be seen.
+    void signingOutStartsAFreshAttempt()
+    {
+        QFETCH(bool, unauthorized);
+        QFETCH(bool, hiddenMeanwhile);
+        QFETCH(bool, screenAlreadyShown);
+        auto *content = new QWidget;
+        AccountGate gate(*m_auth, content);
+        LoginView standalone(*m_auth);
+        QWidget &window = screenAlreadyShown ? static_cast<QWidget &>(standalone) : gate;
+        m_pollAnswer = R"({"code":0,"data":{"status":"ok","token":"t"}})";
+        window.show(); // the login screen shown by itself starts the first attempt
+        if (!screenAlreadyShown)
+            m_auth->beginLogin();
+        QVERIFY(waitUntil([&] { return m_auth->state() == AuthStore::LoginState::loggedIn; }));
+        QCOMPARE(m_sessions, 1);
+
+        m_pollAnswer = R"({"code":0,"data":{"status":"pending"}})";
+        if (hiddenMeanwhile)
+            window.hide();
+        if (unauthorized)
+            m_auth->handleUnauthorized();
+        else
+            m_auth->logout();
+        QVERIFY(m_auth->qrImage().isNull());
+        QCOMPARE(m_auth->secondsLeft(), 0);
+        QVERIFY(!m_auth->qrError());
+
+        if (hiddenMeanwhile) {
+            QVERIFY(!m_auth->isPolling());
+            QVERIFY(!waitUntil([&] { return m_sessions > 1; }, 200));
+            window.show();
+        }
+        LoginView &view = screenAlreadyShown ? standalone : *gate.loginView();
+        QCOMPARE(currentArea(view), QStringLiteral("spinnerArea"));
+        QVERIFY(waitUntil([&] { return m_auth->isPolling(); }));
+        QVERIFY(waitUntil([&] { return currentArea(view) == QLatin1StringView("scanArea"); }));
+        QCOMPARE(m_sessions, 2);
+        QCOMPARE(child<QLabel>(view, "countdown")->text(), QStringLiteral("120 秒后过期"));
+    }
 };
 
 QTEST_MAIN(TestLoginView)
