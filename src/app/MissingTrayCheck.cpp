@@ -2,21 +2,35 @@
 
 #include "util/Logging.h"
 
-#include <QTimer>
-
 namespace tokala {
 
 MissingTrayCheck::MissingTrayCheck(Options options, QObject *parent)
     : QObject(parent)
     , m_options(std::move(options))
-{ }
+{
+    m_looks.setSingleShot(true);
+    connect(&m_looks, &QTimer::timeout, this, &MissingTrayCheck::look);
+}
 
 void MissingTrayCheck::schedule()
 {
     if (m_scheduled)
         return;
     m_scheduled = true;
-    QTimer::singleShot(m_options.delay, this, &MissingTrayCheck::checkNow);
+    m_looks.start(m_options.delay);
+}
+
+void MissingTrayCheck::look()
+{
+    if (!m_sinceFirstLook.isValid())
+        m_sinceFirstLook.start();
+    if (m_options.trayAvailable())
+        return;
+    if (std::chrono::milliseconds(m_sinceFirstLook.elapsed()) < m_options.patience) {
+        m_looks.start(m_options.retry);
+        return;
+    }
+    checkNow();
 }
 
 bool MissingTrayCheck::checkNow()

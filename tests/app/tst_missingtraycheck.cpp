@@ -2,6 +2,7 @@
 #include "app/MissingTrayCheck.h"
 #include "platform/UserDefaults.h"
 
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -13,18 +14,39 @@ using tokala::UserDefaults;
 namespace {
 const QString warnedKey = QString(MissingTrayCheck::warnedKey);
 
-// One launch's check against a settings file the test owns.
+constexpr auto patience = 150ms;
+
+// One launch's check against a settings file the test owns. The tray comes up at the look
+// numbered `trayFromLook` (counting from 1); never when it is 0.
 struct Launch final {
-    Launch(const QString &settingsFile, bool trayAvailable)
+    Launch(const QString &settingsFile, int trayFromLook)
         : check({
-            .trayAvailable = [trayAvailable] { return trayAvailable; },
-            .present = [this] { ++warnings; },
+            .trayAvailable =
+                [this, trayFromLook] {
+                    ++looks;
+                    if (looks == 1)
+                        firstLook.start();
+                    return trayFromLook > 0 && looks >= trayFromLook;
+                },
+            .present =
+                [this] {
+                    ++warnings;
+                    warnedAfter = std::chrono::milliseconds(firstLook.elapsed());
+                },
             .defaults = [settingsFile] { return UserDefaults(settingsFile); },
             .delay = 30ms,
+            .retry = 10ms,
+            .patience = patience,
         })
     { }
+    Launch(const QString &settingsFile, bool trayAvailable)
+        : Launch(settingsFile, trayAvailable ? 1 : 0)
+    { }
 
+    int looks = 0;
     int warnings = 0;
+    QElapsedTimer firstLook;
+    std::chrono::milliseconds warnedAfter {0};
     MissingTrayCheck check;
 };
 } // namespace
@@ -87,6 +109,38 @@ private Q_SLOTS:
         QCOMPARE(defaults.boolValue(warnedKey), storedAfter);
     }
 
+    // A desktop's tray host often starts after the programs of the session.
+    void aTrayThatComesUpLateIsWaitedFor_data()
+    {
+        QTest::addColumn<int>("trayFromLook");
+        QTest::newRow("there at the first look") << 1;
+        QTest::newRow("up at the second look") << 2;
+        QTest::newRow("up after a few looks") << 5;
+    }
+
+    void aTrayThatComesUpLateIsWaitedFor()
+    {
+        QFETCH(int, trayFromLook);
+        Launch launch(settingsFile(), trayFromLook);
+        launch.check.schedule();
+        QTRY_COMPARE(launch.looks, trayFromLook);
+        QTRY_VERIFY(!launch.check.isWaiting());
+        QTest::qWait(int(patience.count()) + 50);
+        QCOMPARE(launch.looks, trayFromLook); // no look after the tray was found
+        QCOMPARE(launch.warnings, 0);
+        QCOMPARE(UserDefaults(settingsFile()).boolValue(warnedKey), std::optional<bool>());
+    }
+
+    void warnsOnlyAfterWaitingLongEnough()
+    {
+        Launch launch(settingsFile(), 0);
+        launch.check.schedule();
+        QTRY_COMPARE(launch.warnings, 1);
+        QVERIFY(launch.warnedAfter >= patience);
+        QVERIFY2(launch.looks > 2, "looked again while waiting");
+        QVERIFY(!launch.check.isWaiting());
+    }
+
     // Once per launch, after the delay; and never again on the next launch.
     void warnsOnceEver()
     {
@@ -104,7 +158,7 @@ private Q_SLOTS:
 
         Launch second(settingsFile(), false);
         second.check.schedule();
-        QTest::qWait(100);
+        QTRY_VERIFY(second.looks > 0 && !second.check.isWaiting());
         QCOMPARE(second.warnings, 0);
     }
 };
