@@ -371,11 +371,25 @@ AlertSound &AlertPanel::sound() const
     return m_options.sound ? *m_options.sound : AlertSound::shared();
 }
 
-QPoint AlertPanel::topLeftFor(const QRect &available)
+QPoint AlertPanel::topLeftFor(const QRect &available, const QRect &keepClear)
 {
     const QSize size = AlertPanelView::contentSize;
-    return {
-        available.x() + available.width() - size.width() - edgeMargin, available.y() + edgeMargin};
+    QRect placed(QPoint(available.x() + available.width() - size.width() - edgeMargin,
+                     available.y() + edgeMargin),
+        size);
+    const QRect withMargin = placed.marginsAdded(QMargins(edgeMargin, edgeMargin, 0, 0));
+    // An icon in the lower half of the screen sits in a bottom panel, far from the corner.
+    if (withMargin.intersects(keepClear) && keepClear.center().y() < available.center().y())
+        placed.moveTop(keepClear.y() + keepClear.height() + edgeMargin);
+    placed.moveBottom(std::min(placed.bottom(), available.bottom()));
+    placed.moveLeft(std::max(placed.left(), available.left()));
+    placed.moveTop(std::max(placed.top(), available.top()));
+    return placed.topLeft();
+}
+
+void AlertPanel::setKeepClear(std::function<QRect()> keepClear)
+{
+    m_keepClear = std::move(keepClear);
 }
 
 void AlertPanel::show(const QString &title, const QString &subtitle, int seconds)
@@ -394,7 +408,7 @@ void AlertPanel::show(const QString &title, const QString &subtitle, int seconds
     *shown = view;
     makeFloatingWindow(view);
     if (const QScreen *screen = QGuiApplication::primaryScreen())
-        view->move(topLeftFor(screen->availableGeometry()));
+        view->move(topLeftFor(screen->availableGeometry(), m_keepClear ? m_keepClear() : QRect()));
     view->show();
     m_panel = view;
 

@@ -146,8 +146,14 @@ public:
     [[nodiscard]] const QTimer *timer() const { return m_timer; }
     [[nodiscard]] AlertSound &sound() const;
 
-    // Where the window's top-left corner goes on a screen whose usable area is `available`.
-    [[nodiscard]] static QPoint topLeftFor(const QRect &available);
+    // Where the window's top-left corner goes on a screen whose usable area is `available`: its
+    // top-right corner, `edgeMargin` inside. A tray icon there (`keepClear`, empty when unknown)
+    // pushes it below the icon: some panels do not take their height out of the usable area.
+    // It never leaves the usable area when it fits in.
+    [[nodiscard]] static QPoint topLeftFor(const QRect &available, const QRect &keepClear = {});
+
+    // What the window must not cover, asked on every show: the tray icon's place on screen.
+    void setKeepClear(std::function<QRect()> keepClear);
 
 public Q_SLOTS:
     // Opens a panel (closing the one on screen) for max(seconds, 2) seconds.
@@ -159,6 +165,7 @@ public Q_SLOTS:
 
 private:
     Options m_options;
+    std::function<QRect()> m_keepClear;
     QPointer<AlertPanelView> m_panel;
     QPointer<QTimer> m_timer;
 };

@@ -14,6 +14,7 @@
 #include "time/BeijingClock.h"
 
 #include <QGuiApplication>
+#include <QPointer>
 #include <QScreen>
 #include <QSystemTrayIcon>
 #include <QThread>
@@ -77,6 +78,8 @@ AppDelegate::AppDelegate(WindowRegistry &windows, TrayOptions tray, QObject *par
         m_tray.trayAvailable = &QSystemTrayIcon::isSystemTrayAvailable;
     if (!m_tray.presentTrayWarning)
         m_tray.presentTrayWarning = [] { openMissingTrayAlert(); };
+    if (!m_tray.quit)
+        m_tray.quit = [] { QCoreApplication::quit(); };
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this,
         [this](Qt::ApplicationState state) {
             Shared::store().setActive(state == Qt::ApplicationActive);
@@ -189,6 +192,16 @@ void AppDelegate::createStatusItem()
         return;
     m_statusItem = std::make_unique<StatusItem>();
     connect(m_statusItem.get(), &StatusItem::clicked, this, &AppDelegate::togglePopover);
+    connect(
+        m_statusItem.get(), &StatusItem::openMainWindowChosen, this, &AppDelegate::openMainWindow);
+    connect(m_statusItem.get(), &StatusItem::newReminderChosen, this, [this] {
+        m_popover->dismiss();
+        m_windows.open(Scenes::newReminderID);
+    });
+    connect(m_statusItem.get(), &StatusItem::quitChosen, this, [this] { m_tray.quit(); });
+    AlertPanel::shared().setKeepClear([item = QPointer<StatusItem>(m_statusItem.get())] {
+        return item ? item->geometry() : QRect();
+    });
 }
 
 void AppDelegate::warnIfNoSystemTray()
@@ -200,6 +213,8 @@ void AppDelegate::warnIfNoSystemTray()
             .present = m_tray.presentTrayWarning,
             .defaults = m_tray.defaults,
             .delay = m_tray.trayCheckDelay,
+            .retry = m_tray.trayRetry,
+            .patience = m_tray.trayPatience,
         });
     }
     m_trayCheck->schedule();
@@ -234,6 +249,13 @@ void AppDelegate::togglePopover()
         return;
     }
     m_popover->showAt(m_statusItem->anchor());
+}
+
+void AppDelegate::openMainWindow()
+{
+    Q_ASSERT(onMainThread());
+    m_popover->dismiss();
+    m_windows.open(Shared::mainWindowID);
 }
 
 QWidget *AppDelegate::mainWindowToFront() const

@@ -42,7 +42,11 @@ public:
         // Shows the missing-tray warning; by default a message box.
         MissingTrayCheck::Presenter presentTrayWarning;
         std::function<UserDefaults()> defaults = &UserDefaults::standard;
+        // Ends the program; by default the application quits.
+        std::function<void()> quit;
         std::chrono::milliseconds trayCheckDelay = MissingTrayCheck::checkDelay;
+        std::chrono::milliseconds trayRetry = MissingTrayCheck::retryInterval;
+        std::chrono::milliseconds trayPatience = MissingTrayCheck::patience;
     };
 
     explicit AppDelegate(WindowRegistry &windows, QObject *parent = nullptr);
@@ -76,6 +80,9 @@ public:
     // The tray icon's click: closes the popover when it is open; otherwise brings an on-screen
     // main window forward, or else opens the popover at the icon.
     void togglePopover();
+    // The tray menu's and the popover's way back to the main window, closed or not: the popover
+    // closes, the main window opens in front.
+    void openMainWindow();
 
     // Null until createStatusItem().
     [[nodiscard]] StatusItem *statusItem() const { return m_statusItem.get(); }

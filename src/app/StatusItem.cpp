@@ -5,6 +5,7 @@
 
 #include <QCursor>
 #include <QIcon>
+#include <QMenu>
 
 namespace tokala {
 namespace {
@@ -29,8 +30,20 @@ StatusItem::StatusItem(QObject *parent)
         if (reason == Trigger)
             Q_EMIT clicked();
     });
+    buildMenu();
     setBadge(badgeFor(0));
     show();
+}
+
+void StatusItem::buildMenu()
+{
+    m_menu = std::make_unique<QMenu>();
+    m_menu->setAccessibleName(QStringLiteral("嘟卡提醒"));
+    m_menu->addAction(QStringLiteral("打开主窗口"), this, &StatusItem::openMainWindowChosen);
+    m_menu->addAction(QStringLiteral("新建提醒"), this, &StatusItem::newReminderChosen);
+    m_menu->addSeparator();
+    m_menu->addAction(QStringLiteral("退出"), this, &StatusItem::quitChosen);
+    setContextMenu(m_menu.get());
 }
 
 StatusItem::~StatusItem() = default;

@@ -273,6 +273,56 @@ private Q_SLOTS:
         QTRY_VERIFY(timer.isNull()); // the auto-close timer fires nothing any more
     }
 
+    void placement_data()
+    {
+        QTest::addColumn<QRect>("available");
+        QTest::addColumn<QRect>("keepClear");
+        QTest::addColumn<QPoint>("topLeft");
+
+        const QRect screen(0, 0, 1280, 800);
+        QTest::newRow("no tray known") << screen << QRect() << QPoint(1280 - 346, 16);
+        QTest::newRow("offset screen")
+            << QRect(100, 30, 1920, 1050) << QRect() << QPoint(100 + 1920 - 346, 46);
+        // trayer and some other panels leave their height in the usable area.
+        QTest::newRow("tray icon in a top panel over the corner")
+            << screen << QRect(1240, 2, 24, 24) << QPoint(1280 - 346, 26 + 16);
+        QTest::newRow("tray icon just inside the margin")
+            << screen << QRect(1200, 0, 20, 10) << QPoint(1280 - 346, 10 + 16);
+        QTest::newRow("tray icon at the top left, far away")
+            << screen << QRect(4, 2, 24, 24) << QPoint(1280 - 346, 16);
+        QTest::newRow("tray icon in a bottom panel")
+            << screen << QRect(1240, 774, 24, 24) << QPoint(1280 - 346, 16);
+        QTest::newRow("panel already outside the usable area")
+            << QRect(0, 28, 1280, 772) << QRect(1240, 2, 24, 24) << QPoint(1280 - 346, 44);
+        QTest::newRow("screen narrower than the window")
+            << QRect(0, 0, 300, 800) << QRect() << QPoint(0, 16);
+        QTest::newRow("an icon that would push it off the bottom")
+            << QRect(0, 0, 1280, 120) << QRect(1240, 0, 24, 50) << QPoint(1280 - 346, 120 - 96);
+    }
+
+    void placement()
+    {
+        QFETCH(QRect, available);
+        QFETCH(QRect, keepClear);
+        QFETCH(QPoint, topLeft);
+        QCOMPARE(AlertPanel::topLeftFor(available, keepClear), topLeft);
+    }
+
+    void showingKeepsTheTrayIconClear()
+    {
+        const QScreen *screen = QGuiApplication::primaryScreen();
+        QVERIFY(screen);
+        const QRect available = screen->availableGeometry();
+        const QRect icon(available.right() - 30, available.top(), 24, 24);
+        m_panel->setKeepClear([icon] { return icon; });
+
+        const AlertPanelView &view = shown(QStringLiteral("喝水"), 20);
+
+        QVERIFY(!view.geometry().intersects(icon));
+        QCOMPARE(view.geometry().top(), icon.bottom() + 1 + 16);
+        m_panel->setKeepClear({});
+    }
+
     void placedTopRightOfTheScreen()
     {
         const QScreen *screen = QGuiApplication::primaryScreen();

@@ -8,9 +8,11 @@
 #include "platform/UserDefaults.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QCursor>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
 #include <QScreen>
@@ -54,7 +56,10 @@ public:
                 .trayAvailable = [trayAvailable] { return trayAvailable; },
                 .presentTrayWarning = [this] { ++warnings; },
                 .defaults = [settingsFile] { return tokala::UserDefaults(settingsFile); },
+                .quit = [this] { ++quits; },
                 .trayCheckDelay = 30ms,
+                .trayRetry = 10ms,
+                .trayPatience = 60ms,
             })
     {
         m_windows.declare({u"main"_s, u"嘟卡提醒"_s, QSize(336, 596), {}});
@@ -77,6 +82,7 @@ public:
 
     qsizetype count = 0;
     int warnings = 0;
+    int quits = 0;
 
 private:
     // No activation reaches the delegate by itself; the tests call what they mean to test.
@@ -266,6 +272,52 @@ private Q_SLOTS:
         QTest::qWait(int(Popover::dismissGrace.count()) + 50);
         harness.delegate().togglePopover();
         QVERIFY(harness.popover().isVisible());
+    }
+
+    void trayMenu_data()
+    {
+        QTest::addColumn<QString>("choice");
+        QTest::addColumn<QString>("opens"); // the window in front afterwards, or none
+
+        QTest::newRow("打开主窗口") << u"打开主窗口"_s << u"main"_s;
+        QTest::newRow("新建提醒") << u"新建提醒"_s << u"newReminder"_s;
+        QTest::newRow("退出") << u"退出"_s << QString();
+    }
+
+    // The menu is the way back to a closed main window while the popover is open, as on any
+    // Linux desktop.
+    void trayMenu()
+    {
+        QFETCH(QString, choice);
+        QFETCH(QString, opens);
+        Harness harness(settingsFile());
+        harness.launchTraySide();
+        tokala::StatusItem *item = harness.delegate().statusItem();
+        QCOMPARE(item->contextMenu(), &item->menu());
+        QStringList texts;
+        QAction *chosen = nullptr;
+        for (QAction *action : item->menu().actions()) {
+            if (action->isSeparator())
+                continue;
+            texts << action->text();
+            if (action->text() == choice)
+                chosen = action;
+        }
+        QCOMPARE(texts, (QStringList {u"打开主窗口"_s, u"新建提醒"_s, u"退出"_s}));
+        QVERIFY(harness.windows().open(u"main"_s));
+        harness.windows().find(u"main"_s)->close();
+        harness.delegate().togglePopover();
+        QVERIFY(harness.popover().isVisible());
+
+        chosen->trigger();
+
+        QCOMPARE(harness.quits, opens.isEmpty() ? 1 : 0);
+        if (!opens.isEmpty()) {
+            QVERIFY(!harness.popover().isVisible());
+            QWidget *window = harness.windows().find(opens);
+            QVERIFY(window && window->isVisible());
+            QVERIFY(QTest::qWaitForWindowActive(window));
+        }
     }
 
     void otherActivationsDoNothing_data()
