@@ -85,21 +85,30 @@ QString xdgHome(const char *variable, const QString &fallback)
     return !value.isEmpty() && QDir::isAbsolutePath(value) ? value : QDir::homePath() + fallback;
 }
 
-QCoro::Task<Expected<void, QString>> askServer(
+// The bus's answer for a name that nobody owns and no service file can start.
+NotificationServerProblem::Kind problemKind(const QDBusError &error)
+{
+    return error.type() == QDBusError::ServiceUnknown ? NotificationServerProblem::Kind::noServer
+                                                      : NotificationServerProblem::Kind::other;
+}
+
+QCoro::Task<Expected<void, NotificationServerProblem>> askServer(
     QDBusConnection bus, std::chrono::milliseconds timeout)
 {
     if (!bus.isConnected()) {
         const QString reason = bus.lastError().message();
-        co_return unexpected(
-            reason.isEmpty() ? QStringLiteral("没有连接到 D-Bus 会话总线") : reason);
+        co_return unexpected(NotificationServerProblem {NotificationServerProblem::Kind::other,
+            reason.isEmpty() ? QStringLiteral("没有连接到 D-Bus 会话总线") : reason});
     }
     const QDBusMessage call = QDBusMessage::createMethodCall(
         serverService, serverPath, serverInterface, QStringLiteral("GetServerInformation"));
     QDBusPendingCallWatcher watcher(bus.asyncCall(call, int(timeout.count())));
     if (!watcher.isFinished())
         co_await qCoro(&watcher, &QDBusPendingCallWatcher::finished);
-    if (watcher.isError())
-        co_return unexpected(watcher.error().message());
+    if (watcher.isError()) {
+        const QDBusError error = watcher.error();
+        co_return unexpected(NotificationServerProblem {problemKind(error), error.message()});
+    }
     co_return {};
 }
 
@@ -147,11 +156,21 @@ NotificationCenter::~NotificationCenter() = default;
 
 QCoro::Task<bool> NotificationCenter::isAuthorized() const
 {
-    const Expected<void, QString> answer = co_await askServer(m_bus, m_setup.serverTimeout);
+    const Expected<void, NotificationServerProblem> answer
+        = co_await askServer(m_bus, m_setup.serverTimeout);
     co_return answer.hasValue();
 }
 
 QCoro::Task<Expected<void, QString>> NotificationCenter::requestAuthorization() const
+{
+    const Expected<void, NotificationServerProblem> answer
+        = co_await askServer(m_bus, m_setup.serverTimeout);
+    if (!answer)
+        co_return unexpected(answer.error().message);
+    co_return {};
+}
+
+QCoro::Task<Expected<void, NotificationServerProblem>> NotificationCenter::checkServer() const
 {
     return askServer(m_bus, m_setup.serverTimeout);
 }

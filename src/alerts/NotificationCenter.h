@@ -82,6 +82,18 @@ struct NotificationCenterSetup final {
     [[nodiscard]] static bool applicationIsFrontmost();
 };
 
+// Why no notification server answered.
+struct NotificationServerProblem final {
+    enum class Kind {
+        noServer, // the session bus has no notification server at all
+        other, // no session bus, no answer in time, or the server failed
+    };
+    Kind kind = Kind::other;
+    QString message; // the bus's own error text
+
+    bool operator==(const NotificationServerProblem &) const = default;
+};
+
 // The local notification centre. The freedesktop notification server shows a notification the
 // moment it gets one and cannot schedule, so the centre keeps the pending requests itself, each
 // with its wall-clock instant, and hands each one to the server over D-Bus when it falls due.
@@ -115,6 +127,8 @@ public:
     [[nodiscard]] QCoro::Task<bool> isAuthorized() const;
     // Asks the notification server to identify itself; the bus's error text when none answers.
     [[nodiscard]] QCoro::Task<Expected<void, QString>> requestAuthorization() const;
+    // The same question, with why no server answered.
+    [[nodiscard]] QCoro::Task<Expected<void, NotificationServerProblem>> checkServer() const;
 
     // Without a delegate, nothing is shown while the program is the active application.
     void setDelegate(const NotificationCenterDelegate *delegate) { m_delegate = delegate; }

@@ -109,14 +109,25 @@ QCoro::Task<> Notifications::requestAuthorization()
 {
     const QPointer<Notifications> self(this);
     m_center.setDelegate(&m_presenter);
-    const Expected<void, QString> answer = co_await m_center.requestAuthorization();
+    const Expected<void, NotificationServerProblem> answer = co_await m_center.checkServer();
     if (!self)
         co_return;
-    if (!answer) {
-        qCWarning(lcNotify).noquote()
-            << QStringLiteral("[notify] 申请通知权限失败：") + answer.error();
-    }
+    if (!answer)
+        logServerProblem(answer.error());
     setAuthorized(answer.hasValue());
+}
+
+void Notifications::logServerProblem(const NotificationServerProblem &problem) const
+{
+    // Many desktops (and every headless session) run no notification server; that is no fault.
+    if (problem.kind == NotificationServerProblem::Kind::noServer) {
+        qCInfo(lcNotify).noquote() << (panel()
+                ? QStringLiteral("[notify] 没有桌面通知服务，提醒只用浮动面板显示")
+                : QStringLiteral("[notify] 没有桌面通知服务，浮动面板也已关闭，提醒不会弹出"));
+        return;
+    }
+    qCWarning(lcNotify).noquote() << QStringLiteral("[notify] 申请通知权限失败：")
+            + problem.message;
 }
 
 QCoro::Task<> Notifications::refreshAuthorization()

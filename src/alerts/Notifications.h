@@ -138,6 +138,8 @@ Q_SIGNALS:
 
 private:
     void setAuthorized(bool authorized);
+    // One line on why notifications cannot be shown; a plain one when there is no server at all.
+    void logServerProblem(const NotificationServerProblem &problem) const;
     // Replaces everything scheduled with the alerts of `list`, as seen at `now`.
     void schedule(const QList<DueAlert> &list, const QDateTime &now);
     [[nodiscard]] bool boolSetting(const QString &key, bool fallback) const;

@@ -692,24 +692,49 @@ private Q_SLOTS:
         QCOMPARE(notifications.center().delegate(), &notifications.presenter());
     }
 
+    void requestAuthorizationWithoutAServer_data()
+    {
+        QTest::addColumn<bool>("panel");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("panel on") << true << u"[notify] 没有桌面通知服务，提醒只用浮动面板显示"_qs;
+        QTest::newRow("panel off")
+            << false << u"[notify] 没有桌面通知服务，浮动面板也已关闭，提醒不会弹出"_qs;
+    }
+
     void requestAuthorizationWithoutAServer()
     {
+        QFETCH(bool, panel);
+        QFETCH(QString, line);
+        defaults().setBool(Notifications::kPanel, panel);
         QVERIFY(FakeNotifications::setReachable(false));
         Notifications notifications(setup());
         LogCapture log;
         awaitTask(notifications.requestAuthorization());
         QVERIFY(!notifications.authorized());
-        const QStringList lines = log.lines("tokala.notify");
-        QCOMPARE(lines.size(), 1);
-        QVERIFY2(lines.constFirst().startsWith(u"[notify] 申请通知权限失败："_qs)
-                && lines.constFirst().size() > QStringView(u"[notify] 申请通知权限失败：").size(),
-            qPrintable(lines.constFirst()));
+        // A session without a notification server is normal: one plain line, no bus error.
+        QCOMPARE(log.lines("tokala.notify"), QStringList {line});
         // The presenter is installed all the same.
         QCOMPARE(notifications.center().delegate(), &notifications.presenter());
 
         QVERIFY(FakeNotifications::setReachable(true));
         awaitTask(notifications.refreshAuthorization());
         QVERIFY(notifications.authorized());
+    }
+
+    void requestAuthorizationWithoutASessionBus()
+    {
+        Notifications::Setup noBus = setup();
+        noBus.center.bus = [] { return QDBusConnection(QStringLiteral("no such connection")); };
+        Notifications notifications(noBus);
+        LogCapture log;
+        awaitTask(notifications.requestAuthorization());
+        QVERIFY(!notifications.authorized());
+        // Any other failure is reported as one, with the reason.
+        const QStringList lines = log.lines("tokala.notify");
+        QCOMPARE(lines.size(), 1);
+        QVERIFY2(lines.constFirst().startsWith(u"[notify] 申请通知权限失败："_qs)
+                && lines.constFirst().size() > QStringView(u"[notify] 申请通知权限失败：").size(),
+            qPrintable(lines.constFirst()));
     }
 
     void testNotification_data()
