@@ -58,7 +58,7 @@ struct Source final {
     const QNetworkReply::NetworkError error = reply.error();
     const QVariant status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (error != QNetworkReply::NoError && (isTransportFailure(error) || !status.isValid()))
-        return unexpected(TimeSyncFailure {networkErrorText(error)});
+        return unexpected(TimeSyncFailure {transportFailureText(error)});
     const int code = status.isValid() ? status.toInt() : 0;
     if (code < 200 || code > 299)
         return failure(u"HTTPS 服务响应异常");
@@ -97,8 +97,8 @@ QCoro::Task<TimeSyncOutcome> fetchFallback(
     TimeSources sources, CancelToken cancel, double timeoutSeconds)
 {
     const std::array<Source, 2> sourcesInOrder {
-        Source {QStringLiteral("Cloudflare"), sources.cloudflareTraceURL(), &parseCloudflareTrace},
-        Source {QStringLiteral("TimeAPI"), sources.timeAPIURL(), &parseTimeAPI},
+        Source {sources.cloudflareName(), sources.cloudflareTraceURL(), &parseCloudflareTrace},
+        Source {sources.timeAPIName(), sources.timeAPIURL(), &parseTimeAPI},
     };
     QStringList errors;
     for (const Source &source : sourcesInOrder) {
@@ -141,6 +141,22 @@ QCoro::Task<OffsetResult> offset(QUrl url, Parser parser, CancelToken cancel, do
     if (!server)
         co_return unexpected(server.error());
     co_return *server - (sentAt + receivedAt) / 2;
+}
+
+QString transportFailureText(QNetworkReply::NetworkError error)
+{
+    using E = QNetworkReply::NetworkError;
+    switch (error) {
+    case E::ConnectionRefusedError:
+        return QStringLiteral("连接被拒绝");
+    // Qt reports a network that is down or unreachable as an unknown network error.
+    case E::UnknownNetworkError:
+    case E::TemporaryNetworkFailureError:
+    case E::NetworkSessionFailedError:
+        return QStringLiteral("网络不可用");
+    default:
+        return networkErrorText(error);
+    }
 }
 
 Expected<double, TimeSyncFailure> parseCloudflareTrace(const QByteArray &body)

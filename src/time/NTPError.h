@@ -3,6 +3,7 @@
 #include "util/Cancellation.h"
 #include "util/Expected.h"
 
+#include <QAbstractSocket>
 #include <QString>
 
 namespace tokala {
@@ -12,23 +13,30 @@ namespace tokala {
 class NTPError final
 {
 public:
-    enum class Kind { invalidResponse, network, timeout };
+    enum class Kind { invalidResponse, refused, network, timeout };
 
     [[nodiscard]] static NTPError invalidResponse(QString defect)
     {
         return {Kind::invalidResponse, std::move(defect)};
     }
+    // Nothing listens on the server's port: the kernel answered "port unreachable".
+    [[nodiscard]] static NTPError refused(QString transportError)
+    {
+        return {Kind::refused, std::move(transportError)};
+    }
     [[nodiscard]] static NTPError network(QString transportError)
     {
         return {Kind::network, std::move(transportError)};
     }
+    // A failure of the socket: `refused` for a refused connection, `network` for any other.
+    [[nodiscard]] static NTPError transport(QAbstractSocket::SocketError error, QString text);
     [[nodiscard]] static NTPError timeout() { return {Kind::timeout, {}}; }
 
     NTPError() = default;
 
     [[nodiscard]] Kind kind() const { return m_kind; }
     [[nodiscard]] const QString &payload() const { return m_payload; }
-    // "服务器返回无效时间数据", "网络不可用" or "服务器无响应".
+    // "服务器返回无效时间数据", "连接被拒绝", "网络不可用" or "服务器无响应".
     [[nodiscard]] QString description() const;
 
     friend bool operator==(const NTPError &, const NTPError &) = default;

@@ -6,6 +6,10 @@
 #include <QNetworkDatagram>
 
 namespace tokala {
+namespace {
+// A time server's reply is read up to this size; anything beyond is dropped by the socket.
+constexpr qint64 largestReply = 64 * 1024;
+} // namespace
 
 NTPExchange::NTPExchange(QString host, quint16 port, std::chrono::milliseconds timeout)
     : m_host(std::move(host))
@@ -50,7 +54,7 @@ void NTPExchange::sendRequest()
     m_request = NTPClient::requestPacket(m_sentAt);
     m_sent = true;
     if (m_socket.write(m_request) != m_request.size())
-        finish(unexpected(NTPError::network(m_socket.errorString())));
+        failOnSocketError();
 }
 
 void NTPExchange::receiveReply()
@@ -58,9 +62,11 @@ void NTPExchange::receiveReply()
     if (isFinished() || !m_sent)
         return;
     const double receivedAt = UnixTime::now();
-    const QNetworkDatagram datagram = m_socket.receiveDatagram();
+    // With a size given, Qt reads at once and reports the kernel's own error (a refused port)
+    // instead of an unknown one; only the first 48 bytes of a reply are ever used.
+    const QNetworkDatagram datagram = m_socket.receiveDatagram(largestReply);
     if (!datagram.isValid()) {
-        finish(unexpected(NTPError::network(m_socket.errorString())));
+        failOnSocketError();
         return;
     }
     const QByteArray reply = datagram.data();
@@ -77,7 +83,7 @@ void NTPExchange::receiveReply()
 
 void NTPExchange::failOnSocketError()
 {
-    finish(unexpected(NTPError::network(m_socket.errorString())));
+    finish(unexpected(NTPError::transport(m_socket.error(), m_socket.errorString())));
 }
 
 } // namespace tokala

@@ -10,7 +10,41 @@ QUrl withPath(QUrl origin, const QString &path, const QString &encodedQuery = {}
     origin.setQuery(encodedQuery.isEmpty() ? QString() : encodedQuery, QUrl::StrictMode);
     return origin;
 }
+
+// Scheme, host and port: the part of an origin that says where a request goes.
+QUrl bareOrigin(const QUrl &origin)
+{
+    return origin.adjusted(
+        QUrl::RemoveUserInfo | QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment);
+}
+
+// `fixedName` while `origin` is the built-in one; the origin itself once it has been replaced.
+QString sourceName(const QUrl &origin, const QUrl &builtIn, const QString &fixedName)
+{
+    const QUrl asked = bareOrigin(origin);
+    return asked == bareOrigin(builtIn) ? fixedName : asked.toString();
+}
+
 } // namespace
+
+QString TimeSources::ntpServerName(const QString &host, quint16 port)
+{
+    if (port == TimeSources {}.ntpPort)
+        return host;
+    const QString shownHost = host.contains(u':') ? u'[' + host + u']' : host;
+    return shownHost + u':' + QString::number(port);
+}
+
+QString TimeSources::cloudflareName() const
+{
+    return sourceName(
+        cloudflareOrigin, TimeSources {}.cloudflareOrigin, QStringLiteral("Cloudflare"));
+}
+
+QString TimeSources::timeAPIName() const
+{
+    return sourceName(timeAPIOrigin, TimeSources {}.timeAPIOrigin, QStringLiteral("TimeAPI"));
+}
 
 QUrl TimeSources::cloudflareTraceURL() const
 {

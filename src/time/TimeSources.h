@@ -23,6 +23,15 @@ struct TimeSources final {
     QUrl cloudflareOrigin {QStringLiteral("https://www.cloudflare.com")};
     QUrl timeAPIOrigin {QStringLiteral("https://timeapi.io")};
 
+    // How the log names an SNTP server: the host, followed by the port when it is not the
+    // standard one ("127.0.0.1:9", "[::1]:9").
+    [[nodiscard]] static QString ntpServerName(const QString &host, quint16 port);
+
+    // The names the HTTPS sources go by in results and in the log: "Cloudflare" and "TimeAPI"
+    // while their built-in origins are in place, else the origin asked instead.
+    [[nodiscard]] QString cloudflareName() const;
+    [[nodiscard]] QString timeAPIName() const;
+
     // The Cloudflare trace: <origin>/cdn-cgi/trace.
     [[nodiscard]] QUrl cloudflareTraceURL() const;
     // TimeAPI's current time in Beijing: <origin>/api/time/current/zone?timeZone=Asia%2FShanghai.

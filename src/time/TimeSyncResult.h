@@ -7,8 +7,8 @@
 
 namespace tokala {
 
-// Where an offset came from: the SNTP host that answered, or the HTTPS source ("Cloudflare",
-// "TimeAPI").
+// Where an offset came from: the SNTP host that answered, or the HTTPS source by the name
+// TimeSources gives it ("Cloudflare", "TimeAPI", or the origin that replaced one of them).
 class TimeSyncSource final
 {
 public:

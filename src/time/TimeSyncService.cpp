@@ -17,6 +17,7 @@ TimeSyncService::TimeSyncService(TimeSources sources, TimeSyncTimeouts timeouts)
         return HTTPSDateClient::fetchFallback(sources, std::move(cancel), seconds);
     })
     , m_ntpTimeoutSeconds(timeouts.ntpSeconds)
+    , m_ntpPort(sources.ntpPort)
 { }
 
 TimeSyncService::TimeSyncService(
@@ -47,11 +48,12 @@ QCoro::Task<TimeSyncOutcome> TimeSyncService::synchronize(
     QString preferredHost, CancelToken cancel) const
 {
     return synchronizeWith(ntpCandidates(preferredHost), m_ntpQuery, m_httpsQuery,
-        m_ntpTimeoutSeconds, std::move(cancel));
+        m_ntpTimeoutSeconds, m_ntpPort, std::move(cancel));
 }
 
 QCoro::Task<TimeSyncOutcome> TimeSyncService::synchronizeWith(QStringList candidates,
-    NTPQuery ntpQuery, HTTPSQuery httpsQuery, double ntpTimeoutSeconds, CancelToken cancel)
+    NTPQuery ntpQuery, HTTPSQuery httpsQuery, double ntpTimeoutSeconds, quint16 ntpPort,
+    CancelToken cancel)
 {
     QStringList errors;
     for (const QString &host : candidates) {
@@ -62,8 +64,8 @@ QCoro::Task<TimeSyncOutcome> TimeSyncService::synchronizeWith(QStringList candid
             co_return TimeSyncResult {TimeSyncSource::ntp(host), *result};
         if (isCancellation(result.error()))
             co_return unexpected(Cancelled {});
-        errors.append(
-            host + QStringLiteral(": ") + std::get<NTPError>(result.error()).description());
+        errors.append(TimeSources::ntpServerName(host, ntpPort) + QStringLiteral(": ")
+            + std::get<NTPError>(result.error()).description());
     }
 
     if (cancel.isCancelled())

@@ -36,7 +36,8 @@ public:
     [[nodiscard]] QStringList ntpCandidates(const QString &preferredHost) const;
 
     // The first SNTP candidate that answers, else the HTTPS result. When everything fails, logs
-    // one line with every error and fails with allFailedMessage.
+    // one line naming every source asked (as TimeSources names them) with its error, and fails
+    // with allFailedMessage.
     [[nodiscard]] QCoro::Task<TimeSyncOutcome> synchronize(
         QString preferredHost, CancelToken cancel = {}) const;
 
@@ -53,12 +54,15 @@ private:
 
     // Runs on its own copies, so the service may be a temporary.
     [[nodiscard]] static QCoro::Task<TimeSyncOutcome> synchronizeWith(QStringList candidates,
-        NTPQuery ntpQuery, HTTPSQuery httpsQuery, double ntpTimeoutSeconds, CancelToken cancel);
+        NTPQuery ntpQuery, HTTPSQuery httpsQuery, double ntpTimeoutSeconds, quint16 ntpPort,
+        CancelToken cancel);
 
     QStringList m_defaultHosts;
     NTPQuery m_ntpQuery;
     HTTPSQuery m_httpsQuery;
     double m_ntpTimeoutSeconds = TimeSyncTimeouts {}.ntpSeconds;
+    // Only names the servers in the log; the query itself knows where to send.
+    quint16 m_ntpPort = TimeSources {}.ntpPort;
 };
 
 } // namespace tokala

@@ -294,7 +294,7 @@ private Q_SLOTS:
         QTest::addColumn<CannedResponse>("response");
         QTest::addColumn<QString>("expected");
         QTest::newRow("connection refused")
-            << true << CannedResponse {} << QStringLiteral("未能连接到服务器。");
+            << true << CannedResponse {} << QStringLiteral("连接被拒绝");
         CannedResponse hangUp;
         hangUp.hangUp = true;
         QTest::newRow("hung up") << false << hangUp << QStringLiteral("网络连接已中断。");
@@ -312,6 +312,29 @@ private Q_SLOTS:
         const HTTPSDateClient::OffsetResult result = awaitTask(HTTPSDateClient::offset(
             target.cloudflareTraceURL(), &HTTPSDateClient::parseCloudflareTrace));
         QCOMPARE(outcome(result), expected);
+    }
+
+    // A closed port, a network that is down and a timeout each read their own way; the rest
+    // keep the program's usual transport texts.
+    void transportFailureText_data()
+    {
+        using E = QNetworkReply::NetworkError;
+        QTest::addColumn<QNetworkReply::NetworkError>("error");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("refused") << E::ConnectionRefusedError << QStringLiteral("连接被拒绝");
+        QTest::newRow("unreachable") << E::UnknownNetworkError << QStringLiteral("网络不可用");
+        QTest::newRow("offline") << E::TemporaryNetworkFailureError << QStringLiteral("网络不可用");
+        QTest::newRow("our timeout") << E::OperationCanceledError << QStringLiteral("请求超时。");
+        QTest::newRow("socket timeout") << E::TimeoutError << QStringLiteral("请求超时。");
+        QTest::newRow("host not found")
+            << E::HostNotFoundError << QStringLiteral("未能找到使用指定主机名的服务器。");
+        QTest::newRow("hung up") << E::RemoteHostClosedError << QStringLiteral("网络连接已中断。");
+    }
+
+    void transportFailureText()
+    {
+        QFETCH(QNetworkReply::NetworkError, error);
+        QTEST(HTTPSDateClient::transportFailureText(error), "expected");
     }
 
     void slowServerTimesOut()
@@ -356,17 +379,21 @@ private Q_SLOTS:
         const CannedResponse trace = text(traceBody(UnixTime::now() + 60));
         const CannedResponse api {200, timeAPIBody(QDateTime::currentDateTimeUtc())};
         const CannedResponse unavailable = text("busy", 503);
+        // The sources are replaced by loopback origins, so they go by those: <cloudflare> is the
+        // Cloudflare origin asked, <timeAPI> the TimeAPI one.
         QTest::newRow("Cloudflare answers")
-            << trace << api << false << QStringLiteral("HTTPS 备用 · Cloudflare") << 0;
+            << trace << api << false << QStringLiteral("HTTPS 备用 · <cloudflare>") << 0;
         QTest::newRow("Cloudflare 503, TimeAPI answers")
-            << unavailable << api << false << QStringLiteral("HTTPS 备用 · TimeAPI") << 1;
-        QTest::newRow("both fail") << unavailable << CannedResponse {200, "{}"} << false
-                                   << QStringLiteral("HTTPS 备用时间服务无响应：Cloudflare: HTTPS "
-                                                     "服务响应异常；TimeAPI: TimeAPI 时间数据无效")
-                                   << 1;
+            << unavailable << api << false << QStringLiteral("HTTPS 备用 · <timeAPI>") << 1;
+        QTest::newRow("both fail")
+            << unavailable << CannedResponse {200, "{}"} << false
+            << QStringLiteral(
+                   "HTTPS 备用时间服务无响应：<cloudflare>: HTTPS 服务响应异常；<timeAPI>: TimeAPI "
+                   "时间数据无效")
+            << 1;
         QTest::newRow("refused, then 500")
             << trace << CannedResponse {500, "{}"} << true
-            << QStringLiteral("HTTPS 备用时间服务无响应：Cloudflare: 未能连接到服务器。；TimeAPI: "
+            << QStringLiteral("HTTPS 备用时间服务无响应：<cloudflare>: 连接被拒绝；<timeAPI>: "
                               "HTTPS 服务响应异常")
             << 1;
     }
@@ -383,12 +410,16 @@ private Q_SLOTS:
         TimeSources target = sources();
         if (cloudflareClosed)
             target.cloudflareOrigin = closedOrigin();
+        const QString cloudflareOrigin = target.cloudflareOrigin.toString();
+        const QString timeAPIOrigin = target.timeAPIOrigin.toString();
         const TimeSyncOutcome result = awaitTask(HTTPSDateClient::fetchFallback(target));
-        QCOMPARE(outcome(result), expected);
+        QCOMPARE(outcome(result),
+            expected.replace(u"<cloudflare>"_qs, cloudflareOrigin)
+                .replace(u"<timeAPI>"_qs, timeAPIOrigin));
         QCOMPARE(m_timeAPI.requests().size(), timeAPIRequests);
-        if (result && result->source.name() == u"Cloudflare")
+        if (result && result->source.name() == cloudflareOrigin)
             QVERIFY(std::abs(result->offset - 60.0) < 0.5);
-        if (result && result->source.name() == u"TimeAPI")
+        if (result && result->source.name() == timeAPIOrigin)
             QVERIFY(std::abs(result->offset) < 0.5);
     }
 

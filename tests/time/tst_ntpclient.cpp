@@ -277,7 +277,9 @@ private Q_SLOTS:
         QTest::addColumn<QString>("description");
         QTest::newRow("invalidResponse") << NTPError::invalidResponse(QStringLiteral("x"))
                                          << QStringLiteral("服务器返回无效时间数据");
-        QTest::newRow("network") << NTPError::network(QStringLiteral("Connection refused"))
+        QTest::newRow("refused") << NTPError::refused(QStringLiteral("Connection refused"))
+                                 << QStringLiteral("连接被拒绝");
+        QTest::newRow("network") << NTPError::network(QStringLiteral("Network unreachable"))
                                  << QStringLiteral("网络不可用");
         QTest::newRow("timeout") << NTPError::timeout() << QStringLiteral("服务器无响应");
     }
@@ -287,6 +289,32 @@ private Q_SLOTS:
         QFETCH(NTPError, error);
         QFETCH(QString, description);
         QCOMPARE(error.description(), description);
+    }
+
+    // What a socket error counts as: only a refused connection is told apart from the rest.
+    void transportErrors_data()
+    {
+        QTest::addColumn<QAbstractSocket::SocketError>("socketError");
+        QTest::addColumn<NTPError::Kind>("kind");
+        QTest::addColumn<QString>("description");
+        QTest::newRow("port unreachable")
+            << QAbstractSocket::ConnectionRefusedError << NTPError::Kind::refused
+            << QStringLiteral("连接被拒绝");
+        QTest::newRow("network unreachable")
+            << QAbstractSocket::NetworkError << NTPError::Kind::network
+            << QStringLiteral("网络不可用");
+        QTest::newRow("host not found") << QAbstractSocket::HostNotFoundError
+                                        << NTPError::Kind::network << QStringLiteral("网络不可用");
+    }
+
+    void transportErrors()
+    {
+        QFETCH(QAbstractSocket::SocketError, socketError);
+        const NTPError error
+            = NTPError::transport(socketError, QStringLiteral("the socket's text"));
+        QTEST(error.kind(), "kind");
+        QTEST(error.description(), "description");
+        QCOMPARE(error.payload(), QStringLiteral("the socket's text"));
     }
 
     void errorEquality()
@@ -371,7 +399,7 @@ private Q_SLOTS:
         QVERIFY(portIsFree(silent.received().first().senderPort()));
     }
 
-    void closedPortIsNetworkFailure()
+    void closedPortIsRefused()
     {
         // Nothing listens: the kernel answers with "port unreachable", well before the timeout.
         QElapsedTimer elapsed;
@@ -379,8 +407,8 @@ private Q_SLOTS:
         const NTPResult result = awaitTask(NTPClient::offset(loopback, 3.0, {}, freeUdpPort()));
         QVERIFY(!result);
         const NTPError error = std::get<NTPError>(result.error());
-        QCOMPARE(error.kind(), NTPError::Kind::network);
-        QCOMPARE(error.description(), QStringLiteral("网络不可用"));
+        QCOMPARE(error.kind(), NTPError::Kind::refused);
+        QCOMPARE(error.description(), QStringLiteral("连接被拒绝"));
         QVERIFY(!error.payload().isEmpty());
         QVERIFY(elapsed.elapsed() < 2000);
     }

@@ -21,7 +21,7 @@ namespace {
 const QStringList defaultHosts = TimeSources {}.ntpHosts;
 
 // What the injected queries answer and what they were asked. Scripts for SNTP are, per call:
-// "ok:<offset>", "timeout", "network", "invalid", "cancel" (answers with cancellation),
+// "ok:<offset>", "timeout", "refused", "network", "invalid", "cancel" (answers with cancellation),
 // "cancel-token" (cancels the caller's token and reports a timeout), "wait" (waits until
 // cancelled).
 struct Script final {
@@ -34,8 +34,10 @@ NTPResult ntpAnswer(const QString &step, const CancelToken &cancel)
 {
     if (step.startsWith(u"ok:"))
         return step.mid(3).toDouble();
+    if (step == u"refused")
+        return unexpected(NTPError::refused(QStringLiteral("Connection refused")));
     if (step == u"network")
-        return unexpected(NTPError::network(QStringLiteral("Connection refused")));
+        return unexpected(NTPError::network(QStringLiteral("Network unreachable")));
     if (step == u"invalid")
         return unexpected(NTPError::invalidResponse(QStringLiteral("stratum 无效")));
     if (step == u"cancel")
@@ -214,6 +216,13 @@ private Q_SLOTS:
                    "校时失败。NTP: ntp.aliyun.com: 服务器无响应 | ntp.ntsc.ac.cn: 网络不可用 | "
                    "cn.pool.ntp.org: 服务器返回无效时间数据 | time.cloudflare.com: 服务器无响应; "
                    "HTTPS: HTTPS 备用时间服务无响应：Cloudflare: 请求超时。；TimeAPI: 请求超时。")};
+        QTest::newRow("refused, unreachable and silent told apart")
+            << QStringList {"refused", "network", "timeout", "refused"} << "fail"
+            << "UDP/123 与 HTTPS 备用均不可用" << QStringList {h1, h2, h3, h4, https}
+            << QStringList {QStringLiteral(
+                   "校时失败。NTP: ntp.aliyun.com: 连接被拒绝 | ntp.ntsc.ac.cn: 网络不可用 | "
+                   "cn.pool.ntp.org: 服务器无响应 | time.cloudflare.com: 连接被拒绝; "
+                   "HTTPS: HTTPS 备用时间服务无响应：Cloudflare: 请求超时。；TimeAPI: 请求超时。")};
         QTest::newRow("a query answers with cancellation")
             << QStringList {"timeout", "cancel"} << "ok"
             << "cancelled" << QStringList {h1, h2} << QStringList();
@@ -286,29 +295,91 @@ private Q_SLOTS:
         QCOMPARE(script->calls, QStringList {QStringLiteral("https")});
     }
 
-    // The real queries, against a silent UDP port and loopback HTTP servers.
+    // The names the log gives the sources: the built-in ones by name, replaced ones as asked.
+    void sourceNames_data()
+    {
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<int>("port");
+        QTest::addColumn<QString>("cloudflareOrigin");
+        QTest::addColumn<QString>("ntpName");
+        QTest::addColumn<QString>("cloudflareName");
+        QTest::newRow("built-in") << u"ntp.aliyun.com"_qs << 123 << u"https://www.cloudflare.com"_qs
+                                  << u"ntp.aliyun.com"_qs << u"Cloudflare"_qs;
+        QTest::newRow("built-in origin with a slash")
+            << u"ntp.aliyun.com"_qs << 123 << u"https://www.cloudflare.com/"_qs
+            << u"ntp.aliyun.com"_qs << u"Cloudflare"_qs;
+        QTest::newRow("replaced") << u"127.0.0.1"_qs << 9 << u"http://127.0.0.1:9"_qs
+                                  << u"127.0.0.1:9"_qs << u"http://127.0.0.1:9"_qs;
+        QTest::newRow("IPv6, credentials left out")
+            << u"::1"_qs << 1123 << u"http://user:secret@[::1]:8080/"_qs << u"[::1]:1123"_qs
+            << u"http://[::1]:8080"_qs;
+    }
+
+    void sourceNames()
+    {
+        QFETCH(QString, host);
+        QFETCH(int, port);
+        QFETCH(QString, cloudflareOrigin);
+        TimeSources sources;
+        sources.cloudflareOrigin = QUrl(cloudflareOrigin);
+        QTEST(TimeSources::ntpServerName(host, quint16(port)), "ntpName");
+        QTEST(sources.cloudflareName(), "cloudflareName");
+        QCOMPARE(sources.timeAPIName(), u"TimeAPI"_qs);
+    }
+
+    // The real queries against 127.0.0.1: the log line names the servers actually asked and
+    // tells a closed port, a server that never answers and a bad answer apart. %1 is the SNTP
+    // server as named in the log, %2 the HTTP origin.
+    void realQueriesAllFailing_data()
+    {
+        QTest::addColumn<bool>("ntpClosed");
+        QTest::addColumn<bool>("httpClosed");
+        QTest::addColumn<CannedResponse>("httpResponse");
+        QTest::addColumn<double>("httpsSeconds");
+        QTest::addColumn<QString>("line");
+        CannedResponse slow {200, "ts=1"};
+        slow.delayMs = 5'000;
+        QTest::newRow("silent server, HTTP 503")
+            << false << false << CannedResponse {503, "busy"} << 2.0
+            << u"校时失败。NTP: %1: 服务器无响应; HTTPS: HTTPS 备用时间服务无响应：%2: HTTPS "
+               "服务响应异常；%2: HTTPS 服务响应异常"_qs;
+        QTest::newRow("closed ports") << true << true << CannedResponse {} << 2.0
+                                      << u"校时失败。NTP: %1: 连接被拒绝; HTTPS: HTTPS "
+                                         "备用时间服务无响应：%2: 连接被拒绝；%2: 连接被拒绝"_qs;
+        QTest::newRow("closed port, slow HTTP")
+            << true << false << slow << 0.1
+            << u"校时失败。NTP: %1: 连接被拒绝; HTTPS: HTTPS 备用时间服务无响应：%2: "
+               "请求超时。；%2: 请求超时。"_qs;
+    }
+
     void realQueriesAllFailing()
     {
+        QFETCH(bool, ntpClosed);
+        QFETCH(bool, httpClosed);
+        QFETCH(CannedResponse, httpResponse);
+        QFETCH(double, httpsSeconds);
+        QFETCH(QString, line);
         FakeNtpServer silent;
         LoopbackHttpServer http;
         QVERIFY(silent.start());
         QVERIFY(http.start());
-        http.respondWith({503, "busy"});
+        http.respondWith(httpResponse);
         TimeSources sources;
         sources.ntpHosts = {QStringLiteral("127.0.0.1")};
-        sources.ntpPort = silent.port();
-        sources.cloudflareOrigin = QUrl(http.url());
-        sources.timeAPIOrigin = QUrl(http.url());
+        sources.ntpPort = ntpClosed ? freeUdpPort() : silent.port();
+        const QString origin = httpClosed
+            ? QStringLiteral("http://127.0.0.1:%1").arg(LoopbackHttpServer::closedPort())
+            : http.url();
+        sources.cloudflareOrigin = QUrl(origin);
+        sources.timeAPIOrigin = QUrl(origin);
         const LogCapture capture;
         const TimeSyncOutcome outcome = awaitTask(
-            TimeSyncService(sources, {0.2, 2.0}).synchronize(QStringLiteral("127.0.0.1")));
+            TimeSyncService(sources, {0.2, httpsSeconds}).synchronize(QStringLiteral("127.0.0.1")));
         QCOMPARE(describe(outcome), QStringLiteral("UDP/123 与 HTTPS 备用均不可用"));
         QCOMPARE(capture.lines(),
-            QStringList {QStringLiteral("校时失败。NTP: 127.0.0.1: 服务器无响应; HTTPS: HTTPS "
-                                        "备用时间服务无响应：Cloudflare: HTTPS 服务响应异常；"
-                                        "TimeAPI: HTTPS 服务响应异常")});
-        QCOMPARE(silent.received().size(), 1);
-        QCOMPARE(http.requests().size(), 2);
+            QStringList {line.arg(QStringLiteral("127.0.0.1:%1").arg(sources.ntpPort), origin)});
+        QCOMPARE(silent.received().size(), ntpClosed ? 0 : 1);
+        QCOMPARE(http.requests().size(), httpClosed ? 0 : 2);
     }
 };
 
