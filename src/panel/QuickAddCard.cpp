@@ -49,6 +49,13 @@ QuickAddCard::QuickAddCard(PanelEnvironment &environment, QWidget *parent)
     entry->addWidget(add);
     column->addLayout(entry);
 
+    m_error = PanelWidgets::textLabel({}, Style::TextSize::caption, Style::red, this);
+    m_error->setObjectName(QStringLiteral("quickAdd.error"));
+    m_error->setWordWrap(true);
+    m_error->hide();
+    column->addWidget(m_error);
+    connect(m_field, &QLineEdit::textEdited, this, [this] { showError({}); });
+
     auto *compose = new QPushButton(QStringLiteral("选类型和时间"), this);
     compose->setObjectName(QStringLiteral("quickAdd.compose"));
     compose->setCursor(Qt::PointingHandCursor);
@@ -88,7 +95,44 @@ void QuickAddCard::submit()
     if (title.trimmed().isEmpty())
         return;
     m_field->clear();
-    PanelWidgets::startFor(this, m_environment.store().quickAdd(title, m_environment.auth()));
+    awaitAdd(
+        this, ++m_attempts, title, m_environment.store().quickAdd(title, m_environment.auth()));
+}
+
+QString QuickAddCard::error() const
+{
+    return m_error->text();
+}
+
+QCoro::Task<> QuickAddCard::awaitAdd(QPointer<QuickAddCard> card, quint64 attempt, QString title,
+    QCoro::Task<std::optional<QString>> adding)
+{
+    const std::optional<QString> failure = co_await std::move(adding);
+    if (card)
+        card->finished(attempt, title, failure);
+}
+
+void QuickAddCard::finished(
+    quint64 attempt, const QString &title, const std::optional<QString> &failure)
+{
+    if (!failure) {
+        // Only an add submitted after the failed one answers for it.
+        if (attempt > m_failedAttempt)
+            showError({});
+        return;
+    }
+    m_failedAttempt = attempt;
+    // Whatever the user has typed since is newer than the text that failed.
+    if (m_field->text().isEmpty())
+        m_field->setText(title);
+    showError(*failure);
+}
+
+void QuickAddCard::showError(const QString &message)
+{
+    m_error->setText(message);
+    m_error->setVisible(!message.isEmpty());
+    m_field->setAccessibleDescription(message);
 }
 
 } // namespace tokala

@@ -1,7 +1,12 @@
 #pragma once
 
+#include <QCoroTask>
 #include <QFrame>
+#include <QPointer>
 
+#include <optional>
+
+class QLabel;
 class QLineEdit;
 
 namespace tokala {
@@ -9,7 +14,8 @@ namespace tokala {
 class PanelEnvironment;
 
 // The compact panel's quick add: one line that becomes a to-do for today, a button to the full
-// form ("选类型和时间") and a row to the scene store.
+// form ("选类型和时间") and a row to the scene store. When an add fails, its text comes back into
+// the field (unless something new was typed there meanwhile) with the reason under it.
 class QuickAddCard final : public QFrame
 {
     Q_OBJECT
@@ -20,13 +26,26 @@ public:
 
     // The text typed so far.
     [[nodiscard]] QString draft() const;
+    // The one-line field, for whoever places the keyboard focus.
+    [[nodiscard]] QLineEdit *field() const { return m_field; }
     // Adds the draft as a to-do for today. The field is cleared at once, before the service
     // answers; an empty draft does nothing.
     void submit();
+    // Why the last add failed; empty once the user edits the field or a later add succeeds.
+    [[nodiscard]] QString error() const;
 
 private:
+    // What came of the `attempt`-th add, of `title`: nothing when it worked, else the message.
+    void finished(quint64 attempt, const QString &title, const std::optional<QString> &failure);
+    void showError(const QString &message);
+    static QCoro::Task<> awaitAdd(QPointer<QuickAddCard> card, quint64 attempt, QString title,
+        QCoro::Task<std::optional<QString>> adding);
+
     PanelEnvironment &m_environment;
     QLineEdit *m_field = nullptr;
+    QLabel *m_error = nullptr;
+    quint64 m_attempts = 0; // adds submitted so far
+    quint64 m_failedAttempt = 0; // the add whose failure is shown
 };
 
 } // namespace tokala

@@ -61,7 +61,40 @@ QPushButton *actionButton(
     return button;
 }
 
+// `position` moved so that `length` from it lies within `extent` from `start`, or at `start` when
+// it cannot.
+int clampedInto(int position, int length, int start, int extent)
+{
+    return qMax(start, qMin(position, start + extent - length));
+}
+
+bool fits(QSize size, const QRect &area)
+{
+    return area.isValid() && size.width() <= area.width() && size.height() <= area.height();
+}
+
 } // namespace
+
+QPoint PopupPlacement::place(
+    QSize size, const QRect &anchor, const QRect &window, const QRect &screen)
+{
+    const bool screenKnown = screen.isValid();
+    QRect bounds = screenKnown ? window.intersected(screen) : window;
+    if (!fits(size, bounds))
+        bounds = screenKnown ? screen : window;
+
+    const int x = anchor.left() + (anchor.width() - size.width()) / 2;
+    const int below = anchor.top() + anchor.height() + anchorGap;
+    const int above = anchor.top() - anchorGap - size.height();
+    if (!bounds.isValid())
+        return {x, below};
+    const int roomBelow = bounds.top() + bounds.height() - below;
+    const int roomAbove = anchor.top() - anchorGap - bounds.top();
+    const bool goesAbove
+        = roomBelow < size.height() && (roomAbove >= size.height() || roomAbove > roomBelow);
+    return {clampedInto(x, size.width(), bounds.left(), bounds.width()),
+        clampedInto(goesAbove ? above : below, size.height(), bounds.top(), bounds.height())};
+}
 
 ReminderDetail::ReminderDetail(Reminder item, PanelEnvironment &environment, QWidget *parent)
     : QFrame(parent, Qt::Popup | Qt::FramelessWindowHint)
@@ -228,19 +261,13 @@ QWidget *ReminderDetail::buildConfirmation()
 void ReminderDetail::showNear(const QRect &anchor)
 {
     adjustSize();
-    QPoint position(
-        anchor.left() + (anchor.width() - width()) / 2, anchor.bottom() + 1 + anchorGap);
+    const QWidget *owner = parentWidget() ? parentWidget()->window() : nullptr;
+    const QRect window = owner ? owner->geometry() : QRect();
     const QScreen *screen = QGuiApplication::screenAt(anchor.center());
     if (!screen)
         screen = QGuiApplication::primaryScreen();
-    if (screen) {
-        const QRect area = screen->availableGeometry();
-        if (position.y() + height() > area.bottom())
-            position.setY(anchor.top() - anchorGap - height());
-        position.setX(qBound(area.left(), position.x(), qMax(area.left(), area.right() - width())));
-        position.setY(qBound(area.top(), position.y(), qMax(area.top(), area.bottom() - height())));
-    }
-    move(position);
+    move(PopupPlacement::place(
+        size(), anchor, window, screen ? screen->availableGeometry() : QRect()));
     show();
 }
 

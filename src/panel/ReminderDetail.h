@@ -11,6 +11,18 @@ namespace tokala {
 
 class PanelEnvironment;
 
+namespace PopupPlacement {
+
+// The top-left corner, in global coordinates, for a popup of `size` beside `anchor`: centred
+// under it, or over it when there is room above but not below, else on the side with more room.
+// It stays inside `window` (the part of it on `screen`) when it fits there, and inside `screen`
+// otherwise; a popup larger than that starts at its top-left corner. An empty `screen` (none
+// known) leaves only the window.
+[[nodiscard]] QPoint place(
+    QSize size, const QRect &anchor, const QRect &window, const QRect &screen);
+
+} // namespace PopupPlacement
+
 // The detail of one reminder, in a popup next to its row: the kind and title, when it is due
 // next, and the actions "编辑" and "删除这条提醒". Deleting asks once more ("确认删除"); editing
 // hands the reminder to the new-reminder window and closes the popup.
@@ -29,7 +41,7 @@ public:
     [[nodiscard]] bool saving() const { return m_saving; }
 
     // Shows the popup below `anchor` (global coordinates; above it when there is no room below),
-    // on screen.
+    // inside the window it belongs to, or the screen when the window is too small for it.
     void showNear(const QRect &anchor);
 
 Q_SIGNALS:

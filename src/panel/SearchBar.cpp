@@ -2,6 +2,7 @@
 
 #include "panel/PanelWidgets.h"
 #include "store/ReminderStore.h"
+#include "store/ReminderViews.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
@@ -9,6 +10,11 @@
 #include <QLineEdit>
 
 namespace tokala {
+namespace {
+
+const QString completedStatus = QStringLiteral("completed");
+
+} // namespace
 
 SearchBar::SearchBar(ReminderStore &store, QWidget *parent)
     : QFrame(parent)
@@ -44,13 +50,50 @@ SearchBar::SearchBar(ReminderStore &store, QWidget *parent)
 
     m_counter = PanelWidgets::textLabel({}, Style::TextSize::caption, Style::secondaryText, this);
     m_counter->setObjectName(QStringLiteral("search.counter"));
-    m_counter->setToolTip(QStringLiteral("进行中 / 总数"));
     row->addWidget(m_counter);
 
     connect(&m_store, &ReminderStore::keywordChanged, this, &SearchBar::showKeyword);
-    connect(&m_store, &ReminderStore::statsChanged, this, &SearchBar::showStats);
+    // Counted from the store's lists themselves, so that a reminder completed or deleted here
+    // leaves the count at once, before any refresh.
+    connect(&m_store, &ReminderStore::keywordChanged, this, &SearchBar::showCount);
+    connect(&m_store, &ReminderStore::itemsChanged, this, &SearchBar::showCount);
+    connect(&m_store, &ReminderStore::completedChanged, this, &SearchBar::showCount);
     showKeyword();
-    showStats();
+    showCount();
+}
+
+void SearchBar::setMode(PanelMode mode)
+{
+    m_mode = mode;
+    showCount();
+}
+
+std::optional<SearchBar::Count> SearchBar::count(const ReminderStore &store, PanelMode mode)
+{
+    const QString keyword = ReminderViews::trimmedKeyword(store.keyword());
+    Count count;
+    const auto add = [&](const Reminder &reminder) {
+        ++count.total;
+        if (ReminderViews::matchesKeyword(reminder.title, keyword))
+            ++count.shown;
+    };
+    switch (mode) {
+    case PanelMode::all:
+        // The tab groups the pending reminders by kind; one without a kind is in no group.
+        for (const Reminder &reminder : store.items()) {
+            if (reminder.status != completedStatus && reminder.type)
+                add(reminder);
+        }
+        return count;
+    case PanelMode::done:
+        for (const Reminder &reminder : store.completed())
+            add(reminder);
+        return count;
+    case PanelMode::calendar:
+    case PanelMode::logs:
+        break;
+    }
+    return std::nullopt;
 }
 
 void SearchBar::showKeyword()
@@ -61,12 +104,18 @@ void SearchBar::showKeyword()
     m_clear->setVisible(!keyword.isEmpty());
 }
 
-void SearchBar::showStats()
+void SearchBar::showCount()
 {
-    const std::optional<ReminderStats> &stats = m_store.stats();
-    m_counter->setVisible(stats.has_value());
-    if (stats)
-        m_counter->setText(QString::number(stats->active) + u'/' + QString::number(stats->total));
+    const std::optional<Count> count = SearchBar::count(m_store, m_mode);
+    m_counter->setVisible(count && count->total > 0);
+    if (!count)
+        return;
+    m_counter->setText(QString::number(count->shown) + u'/' + QString::number(count->total));
+    const QString meaning = m_mode == PanelMode::done
+        ? QStringLiteral("显示 %1 条，共 %2 条已完成的提醒")
+        : QStringLiteral("显示 %1 条，共 %2 条进行中的提醒");
+    m_counter->setToolTip(meaning.arg(count->shown).arg(count->total));
+    m_counter->setAccessibleName(m_counter->toolTip());
 }
 
 } // namespace tokala

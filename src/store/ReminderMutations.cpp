@@ -33,7 +33,7 @@ QCoro::Task<std::optional<QString>> ReminderStore::edit(
     return editFor(Session(this), &auth, std::move(reminder), std::move(changes));
 }
 
-QCoro::Task<> ReminderStore::quickAdd(QString title, AuthStore &auth)
+QCoro::Task<std::optional<QString>> ReminderStore::quickAdd(QString title, AuthStore &auth)
 {
     ReminderDraft draft;
     draft.title = std::move(title);
@@ -42,10 +42,7 @@ QCoro::Task<> ReminderStore::quickAdd(QString title, AuthStore &auth)
     draft.advanceDays = 0;
     draft.time = QStringLiteral("09:00");
     draft.notification = {QStringLiteral("wechat")};
-    // The form is not open, so there is nobody to show a message to.
-    return [](QCoro::Task<std::optional<QString>> adding) -> QCoro::Task<> {
-        co_await std::move(adding);
-    }(add(std::move(draft), auth));
+    return add(std::move(draft), auth);
 }
 
 QCoro::Task<> ReminderStore::complete(Reminder reminder, AuthStore &auth)

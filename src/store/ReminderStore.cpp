@@ -54,6 +54,7 @@ ReminderStore::~ReminderStore()
 {
     if (m_syncTask)
         m_syncTask->cancel();
+    m_pollWake.cancel();
 }
 
 ReminderStore::UrlOpener ReminderStore::defaultUrlOpener()
@@ -95,15 +96,23 @@ void ReminderStore::startAutoSync(AuthStore &auth)
         return;
     m_syncTask = CancelToken {};
     m_syncAuth = &auth;
+    m_sincePoll.start();
     syncLoop(this, &auth, *m_syncTask);
 }
 
 void ReminderStore::setActive(bool active)
 {
-    const bool becameActive = active && !m_active;
+    if (active == m_active)
+        return;
     m_active = active;
-    if (becameActive && m_syncTask && m_syncAuth)
+    if (!m_syncTask)
+        return;
+    if (active && m_syncAuth) {
+        m_sincePoll.restart();
         refresh(Session(this), m_syncAuth, true);
+    }
+    // The loop's wait was measured against the other state's interval.
+    m_pollWake.cancel();
 }
 
 QCoro::Task<> ReminderStore::load(AuthStore &auth, bool full)
@@ -116,13 +125,33 @@ QCoro::Task<> ReminderStore::syncLoop(
     QPointer<ReminderStore> self, QPointer<AuthStore> auth, CancelToken cancellation)
 {
     while (self && !cancellation.isCancelled()) {
-        const std::chrono::milliseconds interval
-            = self->m_active ? self->m_options.activeInterval : self->m_options.inactiveInterval;
-        const bool slept = co_await sleepFor(interval, cancellation);
-        if (!slept || !self || !auth)
+        const bool due = co_await waitForPoll(self, cancellation);
+        if (!due || !self || !auth)
             co_return;
+        self->m_sincePoll.restart();
         co_await refresh(Session(self), auth, false);
     }
+}
+
+QCoro::Task<bool> ReminderStore::waitForPoll(QPointer<ReminderStore> self, CancelToken cancellation)
+{
+    using std::chrono::milliseconds;
+    while (self && !cancellation.isCancelled()) {
+        const milliseconds remaining
+            = self->pollInterval() - milliseconds(self->m_sincePoll.elapsed());
+        if (remaining <= milliseconds::zero())
+            co_return true;
+        self->m_pollWake = CancelToken {};
+        // Ended early by a change of state (or the store's end): measure again.
+        const bool slept = co_await sleepFor(remaining, self->m_pollWake);
+        Q_UNUSED(slept);
+    }
+    co_return false;
+}
+
+std::chrono::milliseconds ReminderStore::pollInterval() const
+{
+    return m_active ? m_options.activeInterval : m_options.inactiveInterval;
 }
 
 QCoro::Task<Token> ReminderStore::signedInToken(QPointer<AuthStore> auth)

@@ -9,6 +9,7 @@
 #include "util/Cancellation.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QList>
 #include <QMetaObject>
@@ -108,8 +109,10 @@ public:
 
     // ---- synchronisation -------------------------------------------------------------------
 
-    // Starts polling: sleep 60 s while this program is active (300 s otherwise), refresh, and
-    // again; plus a full refresh every time the program becomes active. Also starts following the
+    // Starts polling: refresh once 60 s have passed since the last polling or activation refresh
+    // while this program is active (300 s otherwise), and again. The interval follows the current
+    // state during the wait, so becoming active or inactive shortens or lengthens a wait already
+    // begun. Plus a full refresh every time the program becomes active. Also starts following the
     // login state. Idempotent; runs until the store goes away.
     void startAutoSync(AuthStore &auth);
     // Whether this program is the active one. The application reports every change; becoming
@@ -138,8 +141,8 @@ public:
     // Changes a reminder; sends nothing when nothing changed. The message on failure.
     [[nodiscard]] QCoro::Task<std::optional<QString>> edit(
         Reminder reminder, ReminderChanges changes, AuthStore &auth);
-    // A to-do for today at 09:00 over WeChat.
-    [[nodiscard]] QCoro::Task<> quickAdd(QString title, AuthStore &auth);
+    // A to-do for today at 09:00 over WeChat. The message to show on failure, nothing on success.
+    [[nodiscard]] QCoro::Task<std::optional<QString>> quickAdd(QString title, AuthStore &auth);
     // Marks a reminder done. Its row goes at once; a failure brings it back and sets errorText.
     [[nodiscard]] QCoro::Task<> complete(Reminder reminder, AuthStore &auth);
     // Deletes a reminder. Its row goes at once; a failure brings it back and sets errorText.
@@ -208,6 +211,10 @@ private:
     // Synchronisation (ReminderStore.cpp).
     static QCoro::Task<> syncLoop(
         QPointer<ReminderStore> self, QPointer<AuthStore> auth, CancelToken cancellation);
+    // Waits until the polling interval of the current state has passed since `m_sincePoll` began.
+    // False when the loop is cancelled or the store goes away.
+    static QCoro::Task<bool> waitForPoll(QPointer<ReminderStore> self, CancelToken cancellation);
+    [[nodiscard]] std::chrono::milliseconds pollInterval() const;
     static QCoro::Task<> refresh(Session session, QPointer<AuthStore> auth, bool full);
     // Every page of reminders after `firstPageCall`'s; nothing when the session ended meanwhile.
     static QCoro::Task<std::optional<APIResult<QList<Reminder>>>> fetchReminders(
@@ -259,6 +266,8 @@ private:
     Options m_options;
     APIClient m_api;
     std::optional<CancelToken> m_syncTask; // the polling loop, once started
+    CancelToken m_pollWake; // ends the loop's current wait, to re-read the interval
+    QElapsedTimer m_sincePoll; // since the last polling or activation refresh began
     QPointer<AuthStore> m_syncAuth; // whom activation refreshes are for
     QPointer<AuthStore> m_followedAuth;
     QMetaObject::Connection m_authConnection;

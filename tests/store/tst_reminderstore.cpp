@@ -576,6 +576,35 @@ private Q_SLOTS:
         QCOMPARE(m_service.ops().size(), slowSet.size() + quickSet.size());
     }
 
+    void intervalFollowsTheStateDuringTheWait_data()
+    {
+        QTest::addColumn<bool>("becomesActive");
+        QTest::newRow("becoming active shortens the wait") << true;
+        QTest::newRow("going to the background lengthens it") << false;
+    }
+
+    // The loop starts waiting in one state and the program changes state while it waits: the
+    // interval of the new state counts.
+    void intervalFollowsTheStateDuringTheWait()
+    {
+        QFETCH(bool, becomesActive);
+        const auto auth = m_service.makeAuth();
+        const auto store = makeStore(300ms, 1h);
+        store->setActive(!becomesActive);
+        store->startAutoSync(*auth);
+        QTest::qWait(50);
+        store->setActive(becomesActive);
+
+        if (becomesActive) {
+            // The activation refresh, then a polling one within the short interval.
+            QVERIFY(waitUntil([&] { return m_rescheduled.size() == 2; }, 5'000));
+            QCOMPARE(m_service.ops().size(), slowSet.size() + quickSet.size());
+        } else {
+            QTest::qWait(700);
+            QVERIFY2(m_service.ops().isEmpty(), "the short interval no longer applies");
+        }
+    }
+
     void activationRefreshesFully()
     {
         const auto auth = m_service.makeAuth();
@@ -868,12 +897,48 @@ private Q_SLOTS:
         const auto auth = m_service.makeAuth();
         const auto store = makeStore();
 
-        awaitTask(store->quickAdd(QStringLiteral(" 倒垃圾 "), *auth));
+        QCOMPARE(awaitTask(store->quickAdd(QStringLiteral(" 倒垃圾 "), *auth)),
+            std::optional<QString>());
 
         QCOMPARE(compact(m_service.bodyOf("create").value("data")),
             QByteArray(R"({"advance":{"days":0,"time":"09:00"},"config":{"date":"2026-05-07"},)"
                        R"("notification":["wechat"],"title":"倒垃圾","type":"todo"})"));
         QVERIFY(m_service.ops().contains("reminders"));
+    }
+
+    void quickAddAnswers_data()
+    {
+        QTest::addColumn<CannedResponse>("response");
+        QTest::addColumn<QString>("message"); // empty: none
+        QTest::addColumn<bool>("signedIn"); // afterwards
+
+        QTest::newRow("created") << CannedResponse {200, envelope(QJsonObject {})} << "" << true;
+        QTest::newRow("refused") << CannedResponse {200, R"({"code":9,"msg":"额度已用完"})"}
+                                 << "额度已用完" << true;
+        QTest::newRow("HTTP 500") << CannedResponse {500, {}}
+                                  << "服务暂时不可用（HTTP 500），请稍后重试" << true;
+        QTest::newRow("401") << CannedResponse {401, {}} << "登录已失效" << false;
+    }
+
+    // The panel puts the text back and shows why when a quick add fails: the store hands over the
+    // message it would give the form.
+    void quickAddAnswers()
+    {
+        QFETCH(CannedResponse, response);
+        QFETCH(QString, message);
+        QFETCH(bool, signedIn);
+        const auto auth = m_service.makeAuth();
+        const auto store = makeStore();
+        m_service.overrides.insert("create", response);
+
+        const std::optional<QString> result
+            = awaitTask(store->quickAdd(QStringLiteral("倒垃圾"), *auth));
+
+        QCOMPARE(result, message.isEmpty() ? std::nullopt : std::optional<QString>(message));
+        QCOMPARE(m_service.count("create"), 1);
+        QCOMPARE(auth->state() == State::loggedIn, signedIn);
+        // Only a reminder that was created is fetched again.
+        QCOMPARE(m_service.ops().contains("reminders"), message.isEmpty());
     }
 
     void changesWithoutToken()

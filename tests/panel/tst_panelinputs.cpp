@@ -1,0 +1,559 @@
+// The panel's inputs and the detail popup's place under the offscreen platform, with real stores
+// against a loopback service: the quick add giving a failed text back with the reason, the search
+// counter counting what the tab lists and following every change of the store, where the detail
+// popup goes beside its row, and the names the controls are read out by.
+#include "AwaitTask.h"
+#include "FakeReminderService.h"
+#include "MockClock.h"
+
+#include "account/AuthStore.h"
+#include "panel/PanelContent.h"
+#include "panel/PanelListModel.h"
+#include "panel/PanelListView.h"
+#include "panel/PanelView.h"
+#include "panel/QuickAddCard.h"
+#include "panel/ReminderDetail.h"
+#include "panel/RowActions.h"
+#include "panel/SearchBar.h"
+#include "store/ReminderStore.h"
+
+#include <QAbstractButton>
+#include <QAccessible>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace tokala;
+using namespace tokala::test;
+
+namespace {
+
+// Thursday 7 May 2026, ten in the morning in Beijing.
+QDateTime now()
+{
+    return QDateTime::fromString(QStringLiteral("2026-05-07T10:00:00+08:00"), Qt::ISODate);
+}
+
+template <typename T = QWidget>
+T *child(const QObject &parent, const QString &name)
+{
+    return parent.findChild<T *>(name);
+}
+
+// Types `text` into `field` key by key, as a user would (QTest::keyClicks knows only ASCII).
+void type(QWidget *field, const QString &text)
+{
+    for (const QChar c : text) {
+        QTest::sendKeyEvent(QTest::Press, field, Qt::Key_unknown, QString(c), Qt::NoModifier);
+        QTest::sendKeyEvent(QTest::Release, field, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
+}
+
+QString accessibleName(QWidget *widget)
+{
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(widget);
+    return accessible ? accessible->text(QAccessible::Name) : QString();
+}
+
+// How many reminders the list of `content` shows.
+qsizetype listed(const PanelContent &content)
+{
+    qsizetype count = content.completed.size();
+    for (const ReminderGroup &group : content.groups)
+        count += group.items.size();
+    return count;
+}
+
+const CannedResponse refused {200, R"({"code":9,"msg":"额度已用完"})"};
+
+} // namespace
+
+class TestPanelInputs final : public QObject
+{
+    Q_OBJECT
+
+private:
+    FakeReminderService m_service;
+
+    // A shown panel whose first refresh has finished.
+    static std::unique_ptr<PanelView> shownPanel(
+        AuthStore &auth, ReminderStore &store, bool compact)
+    {
+        auto panel = std::make_unique<PanelView>(
+            auth, store, PanelView::Layout {.compact = compact, .inPopover = compact});
+        QSignalSpy loading(&store, &ReminderStore::loadingChanged);
+        panel->show();
+        if (!waitUntil([&] { return loading.count() >= 2 && !store.loading(); }))
+            qFatal("the first refresh did not finish");
+        QTest::qWait(1); // the lists are built on the next turn of the event loop
+        return panel;
+    }
+
+    // Four pending reminders with a kind, one without, one pending in name only; three done.
+    void serveReminders()
+    {
+        QJsonObject doneInList = reminderJson("d", "2026-05-07", "todo", "周报");
+        doneInList.insert("status", "completed");
+        m_service.data.insert("reminders",
+            page({
+                reminderJson("o", "2026-05-06", "todo", "昨天的账单"),
+                reminderJson("t", "2026-05-07", "weekly", "周会"),
+                reminderJson("s", "2026-05-09", "todo", "取快递"),
+                reminderJson("f", "2026-05-20", "countdown", "考试"),
+                reminderJson("x", "2026-05-08", "mystery", "周末神秘"),
+                doneInList,
+            }));
+        m_service.data.insert("completed",
+            page({reminderJson("c1", "2026-05-01", "todo", "买菜"),
+                reminderJson("c2", "2026-05-02", "todo", "交电费"),
+                reminderJson("c3", "2026-05-03", "todo", "周报 PPT")}));
+        m_service.data.insert("stats", QJsonObject {{"total", 9}, {"active", 5}, {"completed", 3}});
+    }
+
+    // Submits `text` through the popup's quick-add field.
+    static void quickAdd(PanelView &panel, const QString &text)
+    {
+        auto *field = child<QLineEdit>(panel, QStringLiteral("quickAdd.field"));
+        type(field, text);
+        QTest::keyClick(field, Qt::Key_Return);
+    }
+
+private Q_SLOTS:
+    void initTestCase() { QVERIFY(m_service.start()); }
+    void init() { m_service.reset(); }
+
+    // ---- quick add
+    // -------------------------------------------------------------------------------
+
+    void quickAddOutcome_data()
+    {
+        QTest::addColumn<bool>("fails");
+        QTest::addColumn<QString>("typedMeanwhile"); // into the field while the add runs
+        QTest::addColumn<QString>("field"); // afterwards
+        QTest::addColumn<QString>("error");
+
+        QTest::newRow("refused: the text comes back") << true << ""
+                                                      << "买牛奶"
+                                                      << "额度已用完";
+        QTest::newRow("refused after something new was typed: that stays") << true << "倒垃圾"
+                                                                           << "倒垃圾"
+                                                                           << "额度已用完";
+        QTest::newRow("added") << false << ""
+                               << ""
+                               << "";
+        QTest::newRow("added while something new was typed") << false << "倒垃圾"
+                                                             << "倒垃圾"
+                                                             << "";
+    }
+
+    void quickAddOutcome()
+    {
+        QFETCH(bool, fails);
+        QFETCH(QString, typedMeanwhile);
+        QFETCH(QString, field);
+        QFETCH(QString, error);
+        const auto clock = MockClock::install(now());
+        const auto auth = m_service.makeAuth();
+        const auto store = m_service.makeStore();
+        const auto panel = shownPanel(*auth, *store, true);
+        if (fails)
+            m_service.overrides.insert("create", refused);
+        QSignalSpy loading(store.get(), &ReminderStore::loadingChanged);
+        auto *card = child<QuickAddCard>(*panel, QStringLiteral("quickAdd"));
+        auto *input = child<QLineEdit>(*panel, QStringLiteral("quickAdd.field"));
+        auto *message = child<QLabel>(*panel, QStringLiteral("quickAdd.error"));
+
+        quickAdd(*panel, QStringLiteral("买牛奶"));
+        QCOMPARE(input->text(), QString()); // cleared at once, still
+        type(input, typedMeanwhile);
+
+        // A failure shows; a success is followed by a refresh, after which the add has finished.
+        QVERIFY(waitUntil([&] {
+            return fails ? !card->error().isEmpty() : loading.count() >= 2 && !store->loading();
+        }));
+        QCOMPARE(m_service.count("create"), 1);
+        QCOMPARE(input->text(), field);
+        QCOMPARE(card->error(), error);
+        QCOMPARE(message->text(), error);
+        QCOMPARE(message->isVisible(), !error.isEmpty());
+        QCOMPARE(input->accessibleDescription(), error);
+    }
+
+    void quickAddErrorGoesAway_data()
+    {
+        QTest::addColumn<bool>("byEditing"); // else by a later add that works
+        QTest::newRow("the user edits the field") << true;
+        QTest::newRow("a later add succeeds") << false;
+    }
+
+    void quickAddErrorGoesAway()
+    {
+        QFETCH(bool, byEditing);
+        const auto clock = MockClock::install(now());
+        const auto auth = m_service.makeAuth();
+        const auto store = m_service.makeStore();
+        const auto panel = shownPanel(*auth, *store, true);
+        m_service.overrides.insert("create", refused);
+        auto *card = child<QuickAddCard>(*panel, QStringLiteral("quickAdd"));
+        auto *input = child<QLineEdit>(*panel, QStringLiteral("quickAdd.field"));
+        quickAdd(*panel, QStringLiteral("买牛奶"));
+        QVERIFY(waitUntil([&] { return !card->error().isEmpty(); }));
+
+        m_service.overrides.clear();
+        if (byEditing) {
+            type(input, QStringLiteral("和面包"));
+            QCOMPARE(card->error(), QString());
+            QCOMPARE(input->text(), QStringLiteral("买牛奶和面包"));
+        } else {
+            QTest::keyClick(input, Qt::Key_Return); // the text put back, sent again
+            QCOMPARE(input->text(), QString());
+            QCOMPARE(card->error(), QStringLiteral("额度已用完")); // until the answer comes
+            QVERIFY(waitUntil([&] { return card->error().isEmpty(); }));
+            QCOMPARE(m_service.count("create"), 2);
+            QCOMPARE(input->text(), QString());
+        }
+        QVERIFY(!child(*panel, QStringLiteral("quickAdd.error"))->isVisible());
+        QCOMPARE(input->accessibleDescription(), QString());
+    }
+
+    void quickAddGoneBeforeTheAnswer()
+    {
+        const auto clock = MockClock::install(now());
+        const auto auth = m_service.makeAuth();
+        const auto store = m_service.makeStore();
+        auto panel = shownPanel(*auth, *store, true);
+        QSignalSpy loading(store.get(), &ReminderStore::loadingChanged);
+        quickAdd(*panel, QStringLiteral("买牛奶"));
+        panel.reset();
+        // The add and its refresh end in the store; the card that asked is not touched.
+        QVERIFY(waitUntil([&] { return loading.count() >= 2 && !store->loading(); }));
+        QCOMPARE(m_service.count("create"), 1);
+    }
+
+    // ---- search counter
+    // --------------------------------------------------------------------------
+
+    void counter_data()
+    {
+        QTest::addColumn<PanelMode>("mode");
+        QTest::addColumn<QString>("keyword");
+        QTest::addColumn<QString>("text"); // empty: no counter
+        QTest::addColumn<QString>("name");
+
+        // Reminders without a kind sit in no group of 全部, and are not counted either.
+        QTest::newRow("all") << PanelMode::all << ""
+                             << "4/4"
+                             << "显示 4 条，共 4 条进行中的提醒";
+        QTest::newRow("all, searched") << PanelMode::all << "周"
+                                       << "1/4"
+                                       << "显示 1 条，共 4 条进行中的提醒";
+        QTest::newRow("all, searched with spaces") << PanelMode::all << "　快递 "
+                                                   << "1/4"
+                                                   << "显示 1 条，共 4 条进行中的提醒";
+        QTest::newRow("all, no match") << PanelMode::all << "abc"
+                                       << "0/4"
+                                       << "显示 0 条，共 4 条进行中的提醒";
+        QTest::newRow("done") << PanelMode::done << ""
+                              << "3/3"
+                              << "显示 3 条，共 3 条已完成的提醒";
+        QTest::newRow("done, searched") << PanelMode::done << "电"
+                                        << "1/3"
+                                        << "显示 1 条，共 3 条已完成的提醒";
+        QTest::newRow("done, ignoring case") << PanelMode::done << "ppt"
+                                             << "1/3"
+                                             << "显示 1 条，共 3 条已完成的提醒";
+        QTest::newRow("calendar") << PanelMode::calendar << ""
+                                  << ""
+                                  << "";
+        QTest::newRow("logs") << PanelMode::logs << ""
+                              << ""
+                              << "";
+    }
+
+    void counter()
+    {
+        QFETCH(PanelMode, mode);
+        QFETCH(QString, keyword);
+        QFETCH(QString, text);
+        QFETCH(QString, name);
+        const auto clock = MockClock::install(now());
+        serveReminders();
+        const auto auth = m_service.makeAuth();
+        const auto store = m_service.makeStore();
+        awaitTask(store->load(*auth, true));
+        store->setKeyword(keyword);
+        SearchBar bar(*store);
+        bar.setMode(mode);
+        bar.show();
+
+        auto *counter = child<QLabel>(bar, QStringLiteral("search.counter"));
+        QCOMPARE(counter->isVisible(), !text.isEmpty());
+        if (text.isEmpty()) {
+            QCOMPARE(SearchBar::count(*store, mode), std::nullopt);
+            return;
+        }
+        QCOMPARE(counter->text(), text);
+        QCOMPARE(counter->toolTip(), name);
+        QCOMPARE(accessibleName(counter), name);
+        // What the tab's list shows, with and without the search text.
+        const std::optional<SearchBar::Count> count = SearchBar::count(*store, mode);
+        QVERIFY(count);
+        QCOMPARE(count->shown, listed(PanelContents::forMode(*store, mode, {})));
+        store->setKeyword({});
+        QCOMPARE(count->total, listed(PanelContents::forMode(*store, mode, {})));
+        QCOMPARE(counter->text(), QStringLiteral("%1/%1").arg(count->total));
+    }
+
+    void counterFollowsTheStore()
+    {
+        const auto clock = MockClock::install(now());
+        serveReminders();
+        const auto auth = m_service.makeAuth();
+        const auto store = m_service.makeStore();
+        const auto panel = shownPanel(*auth, *store, false);
+        panel->setMode(PanelMode::all);
+        auto *counter = child<QLabel>(*panel, QStringLiteral("search.counter"));
+        QVERIFY(counter->isVisible());
+        QCOMPARE(counter->text(), QStringLiteral("4/4"));
+
+        // Deleted from its detail: the count drops with the row, and no refresh follows.
+        m_service.clearRequests();
+        PanelListView *list = child<PanelListView>(*panel, QStringLiteral("content.all"));
+        list->toggleDetail(list->panelModel()->indexOfReminder(QStringLiteral("s")));
+        ReminderDetail *detail = list->actions()->detail();
+        QVERIFY(detail);
+        child<QAbstractButton>(*detail, QStringLiteral("detail.delete"))->click();
+        child<QAbstractButton>(*detail, QStringLiteral("detail.confirmDelete"))->click();
+        QVERIFY(waitUntil([&] { return counter->text() == u"3/3"; }));
+        QVERIFY(waitUntil([&] { return m_service.count("delete") == 1; }));
+        QVERIFY(!m_service.ops().contains("reminders"));
+
+        // Completed while a search hides it: the total drops all the same, and stays so after
+        // the refresh that follows.
+        m_service.data.insert("reminders",
+            page({reminderJson("t", "2026-05-07", "weekly", "周会"),
+                reminderJson("f", "2026-05-20", "countdown", "考试")}));
+        store->setKeyword(QStringLiteral("周"));
+        QCOMPARE(counter->text(), QStringLiteral("1/3"));
+        const Reminder bill = store->items().at(0);
+        QCOMPARE(bill.id, QStringLiteral("o"));
+        list->actions()->complete(bill);
+        QVERIFY(waitUntil([&] { return counter->text() == u"1/2"; }));
+        QCOMPARE(counter->toolTip(), QStringLiteral("显示 1 条，共 2 条进行中的提醒"));
+        QVERIFY(waitUntil([&] { return m_service.count("reminders") == 1 && !store->loading(); }));
+        QCOMPARE(counter->text(), QStringLiteral("1/2"));
+
+        // A refresh that brings a new one.
+        m_service.data.insert("reminders",
+            page({reminderJson("t", "2026-05-07", "weekly", "周会"),
+                reminderJson("f", "2026-05-20", "countdown", "考试"),
+                reminderJson("w", "2026-05-09", "todo", "周末加班")}));
+        child<QAbstractButton>(*panel, QStringLiteral("footer.refresh"))->click();
+        QVERIFY(waitUntil([&] { return counter->text() == u"2/3"; }));
+        QCOMPARE(accessibleName(counter), QStringLiteral("显示 2 条，共 3 条进行中的提醒"));
+    }
+
+    // ---- the detail popup's place
+    // ----------------------------------------------------------------
+
+    void placement_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QRect>("anchor");
+        QTest::addColumn<QRect>("window");
+        QTest::addColumn<QRect>("screen");
+        QTest::addColumn<QPoint>("position");
+
+        const QSize popup(264, 150);
+        const QRect window(100, 100, 340, 500); // rows 100 to 599
+        const QRect screen(0, 0, 1280, 800);
+        const QRect row(110, 200, 320, 40);
+        QTest::newRow("below, centred") << popup << row << window << screen << QPoint(138, 244);
+        QTest::newRow("just fits below")
+            << popup << QRect(110, 406, 320, 40) << window << screen << QPoint(138, 450);
+        QTest::newRow("a pixel short below: above")
+            << popup << QRect(110, 407, 320, 40) << window << screen << QPoint(138, 253);
+        QTest::newRow("near the window's bottom, though the screen has room: above")
+            << popup << QRect(110, 500, 320, 40) << window << screen << QPoint(138, 346);
+        QTest::newRow("row at the window's left edge")
+            << popup << QRect(100, 200, 100, 40) << window << screen << QPoint(100, 244);
+        QTest::newRow("row at the window's right edge")
+            << popup << QRect(400, 200, 40, 40) << window << screen << QPoint(176, 244);
+        QTest::newRow("no room either side: the roomier one, inside the window")
+            << popup << QRect(110, 220, 320, 40) << QRect(100, 100, 340, 300) << screen
+            << QPoint(138, 250);
+        QTest::newRow("window shorter than the popup: the screen")
+            << popup << QRect(110, 150, 320, 40) << QRect(100, 100, 340, 120) << screen
+            << QPoint(138, 194);
+        QTest::newRow("window narrower than the popup: the screen")
+            << popup << QRect(110, 200, 200, 40) << QRect(100, 100, 220, 500) << screen
+            << QPoint(78, 244);
+        QTest::newRow("window partly above the screen: its part on it")
+            << popup << QRect(110, 150, 320, 30) << QRect(100, -200, 340, 500) << screen
+            << QPoint(138, 0);
+        QTest::newRow("larger than the screen: its corner")
+            << popup << QRect(10, 10, 100, 20) << QRect(0, 0, 200, 100) << QRect(0, 0, 200, 100)
+            << QPoint(0, 0);
+        QTest::newRow("no screen known: the window")
+            << popup << QRect(110, 500, 320, 40) << window << QRect() << QPoint(138, 346);
+        QTest::newRow("second screen")
+            << popup << QRect(1310, 560, 320, 30) << QRect(1300, 100, 340, 500)
+            << QRect(1280, 0, 1920, 1080) << QPoint(1338, 406);
+    }
+
+    void placement()
+    {
+        QFETCH(QSize, size);
+        QFETCH(QRect, anchor);
+        QFETCH(QRect, window);
+        QFETCH(QRect, screen);
+        QFETCH(QPoint, position);
+        QCOMPARE(PopupPlacement::place(size, anchor, window, screen), position);
+    }
+
+    void detailStaysInsideTheWindow()
+    {
+        const auto clock = MockClock::install(now());
+        serveReminders();
+        const auto auth = m_service.makeAuth();
+        const auto store = m_service.makeStore();
+        const auto panel = shownPanel(*auth, *store, true);
+        panel->resize(panel->sizeHint());
+        QTest::qWait(1);
+        PanelListView *list = child<PanelListView>(*panel, QStringLiteral("compactList"));
+        // The lowest row of the popup, with the footer under it.
+        const QModelIndex last = list->panelModel()->indexOfReminder(QStringLiteral("s"));
+        QVERIFY(last.isValid());
+        const QRect row(list->viewport()->mapToGlobal(list->visualRect(last).topLeft()),
+            list->visualRect(last).size());
+        list->toggleDetail(last);
+        ReminderDetail *detail = list->actions()->detail();
+        QVERIFY(detail && detail->isVisible());
+
+        const QRect window = panel->geometry();
+        const QRect screen = panel->screen()->availableGeometry();
+        // The screen has room under the row, the window has not: only the window keeps it up.
+        QVERIFY(row.bottom() + detail->height() < screen.bottom());
+        QVERIFY(row.bottom() + detail->height() > window.bottom());
+        QVERIFY2(window.contains(detail->geometry()),
+            qPrintable(QStringLiteral("window %1,%2 %3x%4, detail %5,%6 %7x%8")
+                           .arg(window.x())
+                           .arg(window.y())
+                           .arg(window.width())
+                           .arg(window.height())
+                           .arg(detail->x())
+                           .arg(detail->y())
+                           .arg(detail->width())
+                           .arg(detail->height())));
+        QVERIFY(detail->geometry().bottom() < row.top()); // above its row
+
+        // Asking to confirm the deletion, it stays where it is.
+        const QRect shown = detail->geometry();
+        child<QAbstractButton>(*detail, QStringLiteral("detail.delete"))->click();
+        QVERIFY(detail->confirming());
+        QCOMPARE(detail->geometry(), shown);
+    }
+
+    // ---- accessible names
+    // ------------------------------------------------------------------------
+
+    void accessibleNames_data()
+    {
+        QTest::addColumn<bool>("compact");
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("name");
+
+        QTest::newRow("quick-add field") << true << "quickAdd.field"
+                                         << "添加今天的提醒";
+        QTest::newRow("quick-add button") << true << "quickAdd.submit"
+                                          << "添加";
+        QTest::newRow("quick-add form") << true << "quickAdd.compose"
+                                        << "选类型和时间";
+        QTest::newRow("quick-add store") << true << "quickAdd.dukaStore"
+                                         << "Duka Store：挑个场景，填两项就能用";
+        QTest::newRow("quick-add error") << true << "quickAdd.error"
+                                         << "额度已用完";
+        QTest::newRow("search field") << false << "search.field"
+                                      << "搜索提醒";
+        QTest::newRow("search clear") << false << "search.clear"
+                                      << "清除搜索";
+        QTest::newRow("search counter") << false << "search.counter"
+                                        << "显示 1 条，共 4 条进行中的提醒";
+        QTest::newRow("detail edit") << false << "detail.edit"
+                                     << "编辑";
+        QTest::newRow("detail delete") << false << "detail.delete"
+                                       << "删除这条提醒";
+        QTest::newRow("detail cancel") << false << "detail.cancelDelete"
+                                       << "取消";
+        QTest::newRow("detail confirm") << false << "detail.confirmDelete"
+                                        << "确认删除";
+    }
+
+    void accessibleNames()
+    {
+        QFETCH(bool, compact);
+        QFETCH(QString, control);
+        QFETCH(QString, name);
+        const auto clock = MockClock::install(now());
+        serveReminders();
+        const auto auth = m_service.makeAuth();
+        const auto store = m_service.makeStore();
+        const auto panel = shownPanel(*auth, *store, compact);
+        if (compact) {
+            m_service.overrides.insert("create", refused);
+            quickAdd(*panel, QStringLiteral("买牛奶"));
+            QVERIFY(waitUntil([&] {
+                return !child<QuickAddCard>(*panel, QStringLiteral("quickAdd"))->error().isEmpty();
+            }));
+        } else {
+            panel->setMode(PanelMode::all);
+            store->setKeyword(QStringLiteral("周"));
+            QTest::qWait(1);
+            PanelListView *list = child<PanelListView>(*panel, QStringLiteral("content.all"));
+            list->toggleDetail(list->panelModel()->indexOfReminder(QStringLiteral("t")));
+        }
+
+        QWidget *widget = child(*panel, control);
+        QVERIFY(widget);
+        QCOMPARE(accessibleName(widget), name);
+        if (const auto *button = qobject_cast<QAbstractButton *>(widget);
+            button && button->text().isEmpty())
+            QCOMPARE(name, button->toolTip());
+    }
+
+    // Every control of the quick add, the search bar and the detail, shown or not, has a name.
+    void everyControlIsNamed()
+    {
+        const auto clock = MockClock::install(now());
+        serveReminders();
+        const auto auth = m_service.makeAuth();
+        const auto store = m_service.makeStore();
+        const auto compact = shownPanel(*auth, *store, true);
+        const auto full = shownPanel(*auth, *store, false);
+        full->setMode(PanelMode::all);
+        PanelListView *list = child<PanelListView>(*full, QStringLiteral("content.all"));
+        list->toggleDetail(list->panelModel()->indexOfReminder(QStringLiteral("t")));
+        QVERIFY(list->actions()->detail());
+
+        int checked = 0;
+        for (const QWidget *owner :
+            {child(*compact, QStringLiteral("quickAdd")), child(*full, QStringLiteral("search")),
+                static_cast<QWidget *>(list->actions()->detail())}) {
+            QVERIFY(owner);
+            for (QWidget *widget : owner->findChildren<QWidget *>()) {
+                if (!qobject_cast<QAbstractButton *>(widget) && !qobject_cast<QLineEdit *>(widget)
+                    && !qobject_cast<QPlainTextEdit *>(widget))
+                    continue;
+                QVERIFY2(!accessibleName(widget).isEmpty(), qPrintable(widget->objectName()));
+                ++checked;
+            }
+        }
+        QCOMPARE(checked, 4 + 2 + 4);
+    }
+};
+
+QTEST_MAIN(TestPanelInputs)
+#include "tst_panelinputs.moc"
