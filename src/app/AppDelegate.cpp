@@ -69,6 +69,8 @@ AppDelegate::AppDelegate(WindowRegistry &windows, TrayOptions tray, QObject *par
                 m_popover->dismiss();
                 m_windows.open(id);
             });
+            connect(
+                panel.get(), &PanelView::openMainWindowClicked, this, &AppDelegate::openMainWindow);
             return panel;
         };
     }

@@ -1,5 +1,6 @@
 #include "app/Popover.h"
 
+#include "panel/PanelView.h"
 #include "ui/Brand.h"
 
 #include <QApplication>
@@ -102,6 +103,13 @@ void Popover::focusContent()
 {
     if (!m_content)
         return;
+    // Typing as soon as it opens goes to the panel's quick add.
+    if (const auto *panel = qobject_cast<const PanelView *>(m_content)) {
+        if (QWidget *field = panel->initialFocus()) {
+            field->setFocus(Qt::PopupFocusReason);
+            return;
+        }
+    }
     const QWidget *focus = QApplication::focusWidget();
     if (focus && isAncestorOf(focus))
         return;

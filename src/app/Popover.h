@@ -48,7 +48,7 @@ public:
     // Open, or closed by a click elsewhere an instant ago.
     [[nodiscard]] bool isShown() const;
     // Opens next to `anchor` (global coordinates) on the screen that holds it and takes the
-    // keyboard focus.
+    // keyboard focus: the signed-in panel's quick-add field.
     void showAt(const QRect &anchor);
     // Closes it on request (the tray icon's click).
     void dismiss();
@@ -58,7 +58,8 @@ protected:
     void hideEvent(QHideEvent *event) override;
 
 private:
-    // Gives the keyboard to the content, unless a widget inside already has it.
+    // Gives the keyboard to the panel's choice (PanelView::initialFocus); for other content, or
+    // when the panel has no choice, to the content unless a widget inside already has it.
     void focusContent();
 
     QWidget *m_content = nullptr;

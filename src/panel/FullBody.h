@@ -5,10 +5,9 @@
 #include <QTimer>
 #include <QWidget>
 
-class QButtonGroup;
-
 namespace tokala {
 
+class ModeTabs;
 class PanelEnvironment;
 class PanelListView;
 class SearchBar;
@@ -37,13 +36,12 @@ Q_SIGNALS:
     void modeChanged(tokala::PanelMode mode);
 
 private:
-    QWidget *buildTabs();
     void rebuild();
 
     PanelEnvironment &m_environment;
     QString m_selectedDay;
     PanelMode m_mode = PanelMode::calendar;
-    QButtonGroup *m_tabs = nullptr;
+    ModeTabs *m_tabs = nullptr;
     SearchBar *m_search = nullptr;
     PanelListView *m_list = nullptr;
     QTimer m_rebuild; // gathers the store's many change signals into one rebuild

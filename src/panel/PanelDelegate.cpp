@@ -106,8 +106,8 @@ void PanelDelegate::paint(
     }
     const bool open = row.kind == RowKind::reminder && !m_openReminder.isEmpty()
         && model->idOf(row) == m_openReminder;
-    const bool hovering
-        = row.kind == RowKind::reminder && (option.state.testFlag(QStyle::State_MouseOver) || open);
+    const bool pointedAt = m_hoverShown && option.state.testFlag(QStyle::State_MouseOver);
+    const bool hovering = row.kind == RowKind::reminder && (pointedAt || open);
     if (hovering)
         RowPaint::highlight(*painter, area);
     if (option.state.testFlag(QStyle::State_HasFocus) && model->flags(index) & Qt::ItemIsSelectable)

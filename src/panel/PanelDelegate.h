@@ -36,6 +36,10 @@ public:
 
     // The reminder whose detail is open; its row stays highlighted. Empty for none.
     void setOpenReminder(const QString &id);
+    // Whether the row under the pointer shows it (the highlight and the check in its circle).
+    // The list turns it off while the pointer rests where the list changed under it.
+    void setHoverShown(bool shown) { m_hoverShown = shown; }
+    [[nodiscard]] bool hoverShown() const { return m_hoverShown; }
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option,
         const QModelIndex &index) const override;
@@ -50,6 +54,7 @@ private:
 
     RowFonts m_fonts;
     QString m_openReminder;
+    bool m_hoverShown = true;
 };
 
 } // namespace tokala

@@ -1,29 +1,38 @@
 #include "panel/PanelFooter.h"
 
+#include "account/AuthStore.h"
 #include "app/Scenes.h"
+#include "panel/DayText.h"
 #include "panel/PanelEnvironment.h"
 #include "panel/PanelLabels.h"
 #include "panel/PanelWidgets.h"
 #include "store/ReminderStore.h"
+#include "time/BeijingClock.h"
 #include "ui/Brand.h"
+#include "ui/Spinner.h"
 
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPushButton>
 #include <QToolButton>
 
 namespace tokala {
 namespace {
 constexpr int iconSize = 17;
+constexpr int spinnerInset = 3; // the button's padding
 } // namespace
 
-PanelFooter::PanelFooter(PanelEnvironment &environment, QWidget *parent)
+PanelFooter::PanelFooter(PanelEnvironment &environment, BeijingClock &clock, QWidget *parent)
     : QWidget(parent)
     , m_environment(environment)
+    , m_clock(clock)
 {
     setObjectName(QStringLiteral("footer"));
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(10, 4, 10, 8);
-    row->setSpacing(4);
+    // Tight, so that the popup's row holds four symbols, the update time, the mini-program entry
+    // and the check-in.
+    row->setContentsMargins(8, 4, 8, 8);
+    row->setSpacing(2);
 
     QAbstractButton *add
         = PanelWidgets::symbolButton(u"plus.circle.fill", iconSize + 2, Brand::primary, this);
@@ -34,15 +43,19 @@ PanelFooter::PanelFooter(PanelEnvironment &environment, QWidget *parent)
         [this] { m_environment.openWindow(Scenes::newReminderID.toString()); });
     row->addWidget(add);
 
-    QAbstractButton *refresh
-        = PanelWidgets::symbolButton(u"arrow.clockwise", iconSize, Style::secondaryText, this);
-    refresh->setObjectName(QStringLiteral("footer.refresh"));
-    refresh->setToolTip(QStringLiteral("刷新"));
-    refresh->setAccessibleName(refresh->toolTip());
-    connect(refresh, &QAbstractButton::clicked, this, [this] {
-        PanelWidgets::startFor(this, m_environment.store().load(m_environment.auth(), true));
-    });
-    row->addWidget(refresh);
+    row->addWidget(buildRefresh());
+    m_updated = PanelWidgets::textLabel({}, Style::TextSize::caption2, Style::tertiaryText, this);
+    m_updated->setObjectName(QStringLiteral("footer.updated"));
+    m_updated->hide();
+    row->addWidget(m_updated);
+
+    m_mainWindow = PanelWidgets::symbolButton(u"calendar", iconSize, Style::secondaryText, this);
+    m_mainWindow->setObjectName(QStringLiteral("footer.mainWindow"));
+    m_mainWindow->setToolTip(QStringLiteral("打开主窗口"));
+    m_mainWindow->setAccessibleName(m_mainWindow->toolTip());
+    m_mainWindow->hide();
+    connect(m_mainWindow, &QAbstractButton::clicked, this, &PanelFooter::openMainWindowClicked);
+    row->addWidget(m_mainWindow);
 
     row->addStretch();
     auto *miniProgram = new QPushButton(QStringLiteral("小程序入口 ›"), this);
@@ -86,6 +99,66 @@ PanelFooter::PanelFooter(PanelEnvironment &environment, QWidget *parent)
     connect(
         &m_environment.store(), &ReminderStore::checkinChanged, this, &PanelFooter::showCheckin);
     showCheckin();
+    connect(
+        &m_environment.store(), &ReminderStore::loadingChanged, this, &PanelFooter::loadingChanged);
+    showLoading(m_environment.store().loading());
+}
+
+PanelFooter::~PanelFooter() = default;
+
+QAbstractButton *PanelFooter::buildRefresh()
+{
+    m_refresh
+        = PanelWidgets::symbolButton(u"arrow.clockwise", iconSize, Style::secondaryText, this);
+    m_refresh->setObjectName(QStringLiteral("footer.refresh"));
+    m_refresh->setToolTip(QStringLiteral("刷新"));
+    m_refresh->setAccessibleName(m_refresh->toolTip());
+    m_refreshIcon = m_refresh->icon();
+    connect(m_refresh, &QAbstractButton::clicked, this, [this] {
+        PanelWidgets::startFor(this, m_environment.store().load(m_environment.auth(), true));
+    });
+    // The spinner turns inside the button, which stays where it is and keeps the keyboard.
+    m_refresh->setFixedSize(m_refresh->sizeHint());
+    m_refreshing = new Spinner(m_refresh);
+    m_refreshing->setObjectName(QStringLiteral("footer.refreshing"));
+    m_refreshing->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_refreshing->setGeometry(
+        m_refresh->rect().adjusted(spinnerInset, spinnerInset, -spinnerInset, -spinnerInset));
+    m_refreshing->hide();
+    return m_refresh;
+}
+
+void PanelFooter::setOffersMainWindow(bool offers)
+{
+    m_mainWindow->setVisible(offers);
+}
+
+void PanelFooter::loadingChanged(bool loading)
+{
+    if (!loading)
+        refreshEnded();
+    showLoading(loading);
+}
+
+void PanelFooter::showLoading(bool loading)
+{
+    m_refreshing->setVisible(loading);
+    m_refresh->setIcon(loading ? QIcon() : m_refreshIcon);
+    m_refresh->setAccessibleDescription(loading ? QStringLiteral("正在刷新") : m_updated->text());
+}
+
+void PanelFooter::refreshEnded()
+{
+    if (m_environment.auth().state() != AuthStore::LoginState::loggedIn) {
+        // Signed out meanwhile: what was updated belonged to the last user.
+        m_updated->clear();
+        m_updated->hide();
+    } else if (!m_environment.store().errorText()) {
+        // A failed refresh leaves the time of the last one that worked.
+        m_updated->setText(
+            QStringLiteral("已更新 ") + DayText::dayText(QStringLiteral("HH:mm"), m_clock.now()));
+        m_updated->show();
+    }
 }
 
 void PanelFooter::showCheckin()

@@ -1,37 +1,61 @@
 #pragma once
 
+#include <QIcon>
 #include <QWidget>
 
 class QAbstractButton;
+class QLabel;
 class QToolButton;
 
 namespace tokala {
 
+class BeijingClock;
 class PanelEnvironment;
+class Spinner;
 
 // The row of everyday actions at the bottom of the panel, left to right: new reminder
-// ("footer.new"), refresh ("footer.refresh"), the mini-program entry ("footer.miniprogram"),
-// the daily check-in ("footer.checkin", shown once the store knows the check-in state) and the
-// settings ("footer.settings"). The mini-program entry and the settings only report their clicks.
+// ("footer.new"), refresh ("footer.refresh"), the way to the main window ("footer.mainWindow",
+// only where the panel offers it: in the tray popup), the mini-program entry
+// ("footer.miniprogram"), the daily check-in ("footer.checkin", shown once the store knows the
+// check-in state) and the settings ("footer.settings"). The main-window button, the mini-program
+// entry and the settings only report their clicks.
+//
+// While the store refreshes, a spinner turns in the refresh button; after a refresh that worked,
+// "已更新 HH:mm" ("footer.updated", China time by `clock`) stands beside it.
 class PanelFooter final : public QWidget
 {
     Q_OBJECT
 
 public:
-    explicit PanelFooter(PanelEnvironment &environment, QWidget *parent = nullptr);
+    PanelFooter(PanelEnvironment &environment, BeijingClock &clock, QWidget *parent = nullptr);
+    ~PanelFooter() override;
     Q_DISABLE_COPY_MOVE(PanelFooter)
 
     [[nodiscard]] QAbstractButton *settingsButton() const { return m_settings; }
 
+    // Whether the button to the main window shows (hidden until told).
+    void setOffersMainWindow(bool offers);
+
 Q_SIGNALS:
+    void openMainWindowClicked();
     void miniProgramClicked();
     void settingsClicked();
 
 private:
+    QAbstractButton *buildRefresh();
     void showCheckin();
     void checkIn();
+    void loadingChanged(bool loading);
+    void showLoading(bool loading);
+    void refreshEnded();
 
     PanelEnvironment &m_environment;
+    BeijingClock &m_clock;
+    QAbstractButton *m_refresh = nullptr;
+    QIcon m_refreshIcon;
+    Spinner *m_refreshing = nullptr;
+    QLabel *m_updated = nullptr;
+    QAbstractButton *m_mainWindow = nullptr;
     QToolButton *m_checkin = nullptr;
     QAbstractButton *m_settings = nullptr;
 };

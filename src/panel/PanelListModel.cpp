@@ -78,6 +78,7 @@ QVariant PanelListModel::data(const QModelIndex &index, int role) const
     case Qt::AccessibleTextRole:
         return accessibleText(row);
     case Qt::AccessibleDescriptionRole:
+        return reminder ? QVariant(accessibleDescription(*reminder)) : QVariant();
     case TypeLabelRole:
         return reminder ? QVariant(PanelLabels::typeLabel(reminder->type)) : QVariant();
     case KindRole:
@@ -211,6 +212,12 @@ bool PanelListModel::dueToday(const PanelRow &row) const
 {
     const Reminder *reminder = reminderOf(row);
     return reminder && reminder->dueDay() == m_content.days.today;
+}
+
+QString PanelListModel::accessibleDescription(const Reminder &reminder)
+{
+    return QStringLiteral("%1，按空格键%2")
+        .arg(PanelLabels::typeLabel(reminder.type), PanelLabels::completeTooltip(reminder.type));
 }
 
 QString PanelListModel::accessibleText(const PanelRow &row) const

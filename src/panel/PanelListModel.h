@@ -60,7 +60,15 @@ public:
     [[nodiscard]] QString symbolName(const PanelRow &row) const;
     [[nodiscard]] QString idOf(const PanelRow &row) const;
     [[nodiscard]] bool dueToday(const PanelRow &row) const;
+    // What a screen reader says of a row: its texts in reading order.
     [[nodiscard]] QString accessibleText(const PanelRow &row) const;
+    // And of a reminder row besides: its kind and how to complete it. Qt's item views show each
+    // row to assistive technology as a cell with a name (Qt::AccessibleTextRole), a description
+    // (Qt::AccessibleDescriptionRole) and one action, which selects the cell. The circle is
+    // painted, so it cannot be a control of its own inside the cell, and the cell's action
+    // cannot be made to complete it; so the description names the completion ("标记完成", or
+    // "完成本次，下次照常提醒" for a recurring kind) with its key, Space.
+    [[nodiscard]] static QString accessibleDescription(const Reminder &reminder);
 
 private:
     [[nodiscard]] const Reminder *reminderOf(const PanelRow &row) const;

@@ -5,6 +5,7 @@
 #include "panel/RowActions.h"
 
 #include <QContextMenuEvent>
+#include <QHoverEvent>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
@@ -85,6 +86,7 @@ void PanelListView::aboutToReset()
 {
     m_scrollBeforeReset = verticalScrollBar()->value();
     m_currentBeforeReset = currentIndex().row();
+    m_pointedBeforeReset = m_pointer ? reminderAt(*m_pointer) : QString();
 }
 
 void PanelListView::afterReset()
@@ -113,6 +115,40 @@ void PanelListView::afterReset()
         if (row >= 0)
             selectionModel()->setCurrentIndex(m_model->index(row), QItemSelectionModel::NoUpdate);
     }
+    if (m_pointer && reminderAt(*m_pointer) != m_pointedBeforeReset)
+        holdHover(*m_pointer);
+}
+
+QString PanelListView::reminderAt(const QPoint &position) const
+{
+    const QModelIndex index = indexAt(position);
+    const Reminder *reminder = index.isValid() ? m_model->reminderAt(index.row()) : nullptr;
+    return reminder ? reminder->id : QString();
+}
+
+void PanelListView::pointerAt(const QPoint &position)
+{
+    m_pointer = position;
+    // The platform repeats the pointer's position when what lies under it changes; only a
+    // position of its own is a move.
+    if (m_hoverHeldAt && *m_hoverHeldAt != position)
+        releaseHover();
+}
+
+void PanelListView::holdHover(const QPoint &position)
+{
+    m_hoverHeldAt = position;
+    m_delegate->setHoverShown(false);
+    viewport()->update();
+}
+
+void PanelListView::releaseHover()
+{
+    if (!m_hoverHeldAt)
+        return;
+    m_hoverHeldAt.reset();
+    m_delegate->setHoverShown(true);
+    viewport()->update();
 }
 
 bool PanelListView::takesKeyboard(int row) const
@@ -238,6 +274,29 @@ void PanelListView::mouseMoveEvent(QMouseEvent *event)
     const bool clickable = index.isValid() && m_model->reminderAt(index.row());
     viewport()->setCursor(clickable ? Qt::PointingHandCursor : Qt::ArrowCursor);
     QListView::mouseMoveEvent(event);
+}
+
+bool PanelListView::viewportEvent(QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::HoverEnter:
+    case QEvent::HoverMove:
+        pointerAt(static_cast<QHoverEvent *>(event)->position().toPoint());
+        break;
+    case QEvent::MouseMove:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+        pointerAt(static_cast<QMouseEvent *>(event)->position().toPoint());
+        break;
+    case QEvent::HoverLeave:
+    case QEvent::Leave:
+        m_pointer.reset();
+        releaseHover();
+        break;
+    default:
+        break;
+    }
+    return QListView::viewportEvent(event);
 }
 
 void PanelListView::contextMenuEvent(QContextMenuEvent *event)

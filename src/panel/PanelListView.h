@@ -3,6 +3,8 @@
 #include <QListView>
 #include <QPersistentModelIndex>
 
+#include <optional>
+
 namespace tokala {
 
 class PanelDelegate;
@@ -22,6 +24,10 @@ class RowActions;
 // detail whose reminder is still listed as it was. With a height limit the list asks for its
 // rows' height up to that limit, so that a panel whose height follows its content (the popup)
 // grows with the list and scrolls beyond the limit.
+//
+// When a change of the list brings another reminder under a pointer that has not moved (the row
+// below a completed one slides up), that row shows no hover until the pointer moves: it would
+// look as if it had been ticked too.
 class PanelListView final : public QListView
 {
     Q_OBJECT
@@ -55,6 +61,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
+    bool viewportEvent(QEvent *event) override;
     [[nodiscard]] QModelIndex moveCursor(
         CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
 
@@ -62,6 +69,11 @@ private:
     void aboutToReset();
     void afterReset();
     [[nodiscard]] QRect globalRect(const QModelIndex &index) const;
+    // The id of the reminder at `position` (viewport coordinates); empty when none is there.
+    [[nodiscard]] QString reminderAt(const QPoint &position) const;
+    void pointerAt(const QPoint &position);
+    void holdHover(const QPoint &position);
+    void releaseHover();
     [[nodiscard]] bool takesKeyboard(int row) const;
     // The nearest row from `row` on that takes the keyboard, going by `step`; -1 when none.
     [[nodiscard]] int entryFrom(int row, int step) const;
@@ -74,6 +86,9 @@ private:
     int m_contentHeight = 0;
     int m_scrollBeforeReset = 0;
     int m_currentBeforeReset = -1;
+    std::optional<QPoint> m_pointer; // over the viewport, as last seen
+    QString m_pointedBeforeReset; // the reminder under the pointer before a reset
+    std::optional<QPoint> m_hoverHeldAt; // where the pointer rests while the hover is held back
 };
 
 } // namespace tokala

@@ -7,6 +7,7 @@
 #include "panel/PanelFooter.h"
 #include "panel/PanelHeader.h"
 #include "panel/PanelWidgets.h"
+#include "panel/QuickAddCard.h"
 #include "service/BJ.h"
 #include "store/ReminderStore.h"
 #include "time/BeijingClock.h"
@@ -16,6 +17,7 @@
 #include <QAbstractButton>
 #include <QEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -82,6 +84,16 @@ QString PanelView::selectedDay() const
     return m_fullBody ? m_fullBody->selectedDay() : m_selectedDay;
 }
 
+QWidget *PanelView::initialFocus() const
+{
+    // While the first refresh runs the field waits behind the spinner; given the keyboard now, it
+    // has it when it shows. After a failure "重试" is what the keyboard should reach.
+    if (!m_compactBody || m_gate->currentWidget() != m_content
+        || m_body->currentWidget() == m_errorPage)
+        return nullptr;
+    return m_compactBody->quickAdd()->field();
+}
+
 QWidget *PanelView::buildContent()
 {
     auto *content = new QWidget(this);
@@ -113,7 +125,9 @@ QWidget *PanelView::buildContent()
     column->addWidget(m_body, m_layout.compact ? 0 : 1);
 
     column->addWidget(PanelWidgets::hairline(content));
-    m_footer = new PanelFooter(m_environment, content);
+    m_footer = new PanelFooter(m_environment, BeijingClock::shared(), content);
+    m_footer->setOffersMainWindow(m_layout.inPopover);
+    connect(m_footer, &PanelFooter::openMainWindowClicked, this, &PanelView::openMainWindowClicked);
     connect(m_footer, &PanelFooter::miniProgramClicked, this, [this] { m_showMPQR = !m_showMPQR; });
     connect(m_footer, &PanelFooter::settingsClicked, this, &PanelView::toggleSettings);
     column->addWidget(m_footer);

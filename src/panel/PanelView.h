@@ -58,10 +58,18 @@ public:
     // The day the calendar tab shows: today in Beijing when the panel was made.
     [[nodiscard]] QString selectedDay() const;
 
+    // Where the keyboard goes when the panel opens: the quick-add field of the signed-in popup;
+    // nullptr when the panel has no such place (then the first control that takes the keyboard).
+    [[nodiscard]] QWidget *initialFocus() const;
+
     // Popups the header and footer toggle.
     [[nodiscard]] bool showGrowth() const { return m_showGrowth; }
     [[nodiscard]] bool showMPQR() const { return m_showMPQR; }
     [[nodiscard]] bool showSettings() const { return m_showSettings; }
+
+Q_SIGNALS:
+    // The footer's "打开主窗口", offered only in the tray popup (Layout::inPopover).
+    void openMainWindowClicked();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -231,6 +231,9 @@ private Q_SLOTS:
         const QModelIndex row = model.index(1);
         QCOMPARE(row.data(Qt::ToolTipRole).toString(), tooltip);
         QCOMPARE(row.data(PanelListModel::TypeLabelRole).toString(), label);
+        // A screen reader learns the kind and how to complete it.
+        QCOMPARE(row.data(Qt::AccessibleDescriptionRole).toString(),
+            label + QStringLiteral("，按空格键") + tooltip);
         QCOMPARE(row.data(PanelListModel::DueTodayRole).toBool(), dueToday);
         QCOMPARE(row.data(PanelListModel::IdRole).toString(), QStringLiteral("r"));
         QCOMPARE(row.data(Qt::AccessibleTextRole).toString(),
@@ -241,6 +244,7 @@ private Q_SLOTS:
         // The header is read, not chosen.
         QVERIFY(!model.flags(model.index(0)).testFlag(Qt::ItemIsSelectable));
         QVERIFY(!model.index(0).data(Qt::ToolTipRole).isValid());
+        QVERIFY(!model.index(0).data(Qt::AccessibleDescriptionRole).isValid());
         QVERIFY(!model.reminderAt(0));
     }
 

@@ -780,8 +780,8 @@ private Q_SLOTS:
         auto *counter = child<QLabel>(*panel, QStringLiteral("search.counter"));
         QCOMPARE(field->placeholderText(), QStringLiteral("搜索提醒"));
         QVERIFY(!clear->isVisible());
-        QCOMPARE(counter->text(), QStringLiteral("4/6"));
-        QCOMPARE(counter->toolTip(), QStringLiteral("进行中 / 总数"));
+        QCOMPARE(counter->text(), QStringLiteral("4/4"));
+        QCOMPARE(counter->toolTip(), QStringLiteral("显示 4 条，共 4 条进行中的提醒"));
 
         type(field, QStringLiteral("快递"));
         QCOMPARE(store->keyword(), QStringLiteral("快递"));
@@ -789,6 +789,7 @@ private Q_SLOTS:
         QVERIFY(waitUntil([&] {
             return rowTexts(shownList(*panel), RowKind::reminder) == QStringList {"取快递"};
         }));
+        QCOMPARE(counter->text(), QStringLiteral("1/4"));
 
         clear->click();
         QCOMPARE(store->keyword(), QString());
@@ -820,8 +821,11 @@ private Q_SLOTS:
         QCOMPARE(detail->item().title, QStringLiteral("取快递"));
 
         QSignalSpy resets(list->panelModel(), &QAbstractItemModel::modelReset);
+        // Watched by its signal: a refresh over loopback can start and end between two looks.
+        QSignalSpy loading(store.get(), &ReminderStore::loadingChanged);
         child<QAbstractButton>(*panel, QStringLiteral("footer.refresh"))->click();
-        QVERIFY(waitUntil([&] { return store->loading(); }));
+        QVERIFY(waitUntil([&] { return loading.count() >= 1; }));
+        QVERIFY(loading.first().first().toBool());
         QVERIFY(waitUntil([&] { return !store->loading(); }));
         QTest::qWait(1);
         QCOMPARE(resets.count(), 0); // nothing changed, nothing was rebuilt
@@ -867,7 +871,7 @@ private Q_SLOTS:
                     || qobject_cast<QAbstractItemView *>(widget)))
                 controls.append(widget);
         }
-        QCOMPARE(controls.size(), compact ? 11 : 12);
+        QCOMPARE(controls.size(), 12); // the popup's footer has "打开主窗口" besides
         for (QWidget *control : std::as_const(controls)) {
             QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(control);
             QVERIFY(accessible);
@@ -878,6 +882,86 @@ private Q_SLOTS:
                 button && button->text().isEmpty())
                 QCOMPARE(name, button->toolTip());
         }
+    }
+
+    void everyControlIsNamed_data()
+    {
+        QTest::addColumn<bool>("compact");
+        QTest::addColumn<PanelMode>("mode");
+
+        QTest::newRow("popup") << true << PanelMode::calendar;
+        for (const PanelMode mode : allPanelModes)
+            QTest::newRow(qPrintable(QStringLiteral("window, ") + identifier(mode)))
+                << false << mode;
+    }
+
+    // Whatever takes the keyboard or a click says what it is, and the window's modes are page
+    // tabs, the chosen one selected.
+    void everyControlIsNamed()
+    {
+        QFETCH(bool, compact);
+        QFETCH(PanelMode, mode);
+        const auto clock = MockClock::install(now());
+        serveReminders();
+        m_service.data.insert("checkinInfo",
+            QJsonObject {{"points", 40}, {"streak", 2}, {"today_min", 5}, {"today_max", 20}});
+        const auto auth = m_service.makeAuth();
+        const auto store = m_service.makeStore();
+        const auto panel = shownPanel(*auth, *store, compact);
+        panel->setMode(mode);
+        store->setKeyword(QStringLiteral("周")); // shows the search field's clear button
+        QTest::qWait(1);
+
+        QStringList named;
+        for (QWidget *widget : panel->findChildren<QWidget *>()) {
+            const bool focusable = widget->focusPolicy() != Qt::NoFocus;
+            const bool clickable = qobject_cast<QAbstractButton *>(widget)
+                || (widget->testAttribute(Qt::WA_SetCursor)
+                    && widget->cursor().shape() == Qt::PointingHandCursor);
+            if (!widget->isVisible() || (!focusable && !clickable))
+                continue;
+            QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(widget);
+            QVERIFY(accessible);
+            const QString name = accessible->text(QAccessible::Name);
+            QVERIFY2(!name.isEmpty(), qPrintable(widget->objectName()));
+            named.append(widget->objectName());
+        }
+        QVERIFY(named.contains(QStringLiteral("footer.refresh")));
+        QCOMPARE(named.contains(QStringLiteral("footer.mainWindow")), compact);
+        QCOMPARE(named.contains(QStringLiteral("quickAdd.field")), compact);
+        QCOMPARE(named.contains(QStringLiteral("search.field")),
+            mode == PanelMode::all || mode == PanelMode::done);
+        if (compact)
+            return;
+
+        QAccessibleInterface *bar
+            = QAccessible::queryAccessibleInterface(child(*panel, QStringLiteral("modeTabs")));
+        QCOMPARE(bar->role(), QAccessible::PageTabList);
+        QStringList tabs;
+        for (int i = 0; i < bar->childCount(); ++i) {
+            QAccessibleInterface *tab = bar->child(i);
+            QCOMPARE(tab->role(), QAccessible::PageTab);
+            tabs.append(tab->text(QAccessible::Name));
+            const bool chosen = tab->text(QAccessible::Name) == rawValue(mode);
+            QCOMPARE(tab->state().selected, chosen);
+            QVERIFY(!tab->state().checkable);
+        }
+        QCOMPARE(tabs, (QStringList {"日历", "全部", "已完成", "记录"}));
+    }
+
+    void aTabIsChosenByItsAction()
+    {
+        const auto auth = m_service.makeAuth(false);
+        const auto store = m_service.makeStore();
+        PanelView panel(*auth, *store, layout(false));
+        QAccessibleInterface *tab = QAccessible::queryAccessibleInterface(
+            child(panel, QStringLiteral("mode.") + identifier(PanelMode::logs)));
+        QVERIFY(tab->actionInterface());
+        QVERIFY(tab->actionInterface()->actionNames().contains(
+            QAccessibleActionInterface::pressAction()));
+        tab->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QCOMPARE(panel.mode(), PanelMode::logs);
+        QVERIFY(tab->state().selected);
     }
 
     void rowsAreReadAloud()
@@ -900,6 +984,12 @@ private Q_SLOTS:
         QCOMPARE(read.mid(0, 4),
             (QStringList {"已逾期 1", "昨天的账单 05-06  09:00", "今天 1", "周会 今天  09:00"}));
         QCOMPARE(read.last(), QStringLiteral("母亲节 05-10"));
+        // A reminder's description says its kind and how to complete it.
+        QCOMPARE(table->cellAt(1, 0)->text(QAccessible::Description),
+            QStringLiteral("待办，按空格键标记完成"));
+        QCOMPARE(table->cellAt(3, 0)->text(QAccessible::Description),
+            QStringLiteral("星期，按空格键完成本次，下次照常提醒"));
+        QCOMPARE(table->cellAt(0, 0)->text(QAccessible::Description), QString());
     }
 
     void switchingTabsStartsAtTheTop()
@@ -934,7 +1024,7 @@ private Q_SLOTS:
         QVERIFY(waitUntil([&] { return !store->loading(); }));
     }
 
-    void counterNeedsStatistics()
+    void counterHiddenWhenTheRefreshFails()
     {
         const auto clock = MockClock::install(now());
         m_service.overrides.insert("stats", {500, {}});

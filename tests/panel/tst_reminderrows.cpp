@@ -347,6 +347,88 @@ private Q_SLOTS:
         QCOMPARE(circleImage(), before);
     }
 
+    void aRowSlidingUnderAStillPointerIsNotHovered_data()
+    {
+        QTest::addColumn<QString>("change"); // what takes the first reminder away
+
+        QTest::newRow("its circle clicked") << "click";
+        QTest::newRow("Space") << "space";
+        QTest::newRow("completed elsewhere") << "refresh";
+    }
+
+    void aRowSlidingUnderAStillPointerIsNotHovered()
+    {
+        QFETCH(QString, change);
+        const QList<Reminder> items
+            = load({reminderJson("r1", "2026-05-07"), reminderJson("r2", "2026-05-07")});
+        const auto list = listOf(items);
+        m_service.clearRequests();
+        PanelListModel &model = *list->panelModel();
+        const QRect circle = circleOf(*list, model.indexOfReminder(QStringLiteral("r1")));
+        const QPoint pointer = circle.center();
+        const auto circleImage = [&] { return list->viewport()->grab(circle).toImage(); };
+        const auto showsCheck = [&] {
+            const QImage image = circleImage();
+            return image
+                == symbolOver(image, symbolImage(u"checkmark.circle.fill", 18, Brand::primary));
+        };
+        const auto showsCircle = [&] {
+            const QImage image = circleImage();
+            return image == symbolOver(image, symbolImage(u"circle", 18, Style::tertiaryText));
+        };
+        hover(*list, pointer);
+        QVERIFY(showsCheck());
+
+        if (change == u"click") {
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, pointer);
+        } else if (change == u"space") {
+            list->setCurrentIndex(model.indexOfReminder(QStringLiteral("r1")));
+            QTest::keyClick(list.get(), Qt::Key_Space);
+        }
+        if (change != u"refresh") {
+            QVERIFY(waitUntil([&] { return m_service.count("setStatus") == 1; }));
+            QCOMPARE(m_service.bodyOf("setStatus").value("id").toString(), QStringLiteral("r1"));
+        }
+        // The list is built again without it, as the panel does.
+        QVERIFY(model.setContent(PanelContents::all(
+            model.content().days, {{"todo", "待办", Tint::secondaryLabel, items.mid(1)}})));
+        QCOMPARE(circleOf(*list, model.indexOfReminder(QStringLiteral("r2"))), circle);
+
+        // The platform says the pointer is where it was: the row that slid under it is not
+        // ticked…
+        hover(*list, pointer);
+        QVERIFY(showsCircle());
+        QVERIFY(!list->panelDelegate()->hoverShown());
+        // …until the pointer moves.
+        hover(*list, pointer + QPoint(1, 0));
+        QVERIFY(showsCheck());
+        QVERIFY(list->panelDelegate()->hoverShown());
+
+        if (change != u"refresh")
+            QVERIFY(waitUntil(
+                [&] { return m_service.count("reminders") == 1 && !m_store->loading(); }));
+    }
+
+    void aRowThatStaysUnderThePointerKeepsItsHover()
+    {
+        const Reminder first = reminder(QStringLiteral("todo"), QStringLiteral("2026-05-07"));
+        const Reminder second = reminder(QStringLiteral("todo"), QStringLiteral("2026-05-08"),
+            QStringLiteral("09:00"), QStringLiteral("r2"));
+        const auto list = listOf({first});
+        PanelListModel &model = *list->panelModel();
+        const QRect circle = circleOf(*list, model.indexOfReminder(QStringLiteral("r1")));
+        hover(*list, circle.center());
+
+        // A change elsewhere in the list leaves the row under the pointer as it was.
+        QVERIFY(model.setContent(PanelContents::all(
+            model.content().days, {{"todo", "待办", Tint::secondaryLabel, {first, second}}})));
+        hover(*list, circle.center());
+        QVERIFY(list->panelDelegate()->hoverShown());
+        const QImage image = list->viewport()->grab(circle).toImage();
+        QCOMPARE(
+            image, symbolOver(image, symbolImage(u"checkmark.circle.fill", 18, Brand::primary)));
+    }
+
     void clickingTheCircleCompletes()
     {
         const QList<Reminder> items
@@ -355,10 +437,14 @@ private Q_SLOTS:
         m_service.clearRequests();
 
         const QModelIndex row = list->panelModel()->indexOfReminder(QStringLiteral("r1"));
+        // The answer is held back: afterwards the store refreshes, and this stand-in service,
+        // which does not remember the change, brings the reminder back.
+        m_service.overrides.insert("setStatus", delayed(envelope(QJsonObject {}), 500));
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, circleOf(*list, row).center());
+        QVERIFY(waitUntil([&] { return m_store->items().size() == 1; })); // gone before the answer
+        QCOMPARE(m_service.count("reminders"), 0);
         QVERIFY(waitUntil([&] { return m_service.count("setStatus") == 1; }));
         QCOMPARE(m_service.bodyOf("setStatus").value("id").toString(), QStringLiteral("r1"));
-        QCOMPARE(m_store->items().size(), 1); // gone at once
         QVERIFY(!list->actions()->detail()); // the circle does not open the detail
         // The store refreshes after the change; let it finish before the next test.
         QVERIFY(

@@ -1,0 +1,124 @@
+#include "panel/ModeTabs.h"
+
+#include "ui/Brand.h"
+#include "ui/Style.h"
+
+#include <QAccessibleWidget>
+#include <QButtonGroup>
+#include <QHBoxLayout>
+
+namespace tokala {
+namespace {
+
+// A tab reads as a page tab, selected while checked; pressing it chooses it.
+class ModeTabAccessible final : public QAccessibleWidget
+{
+public:
+    explicit ModeTabAccessible(ModeTab *tab)
+        : QAccessibleWidget(tab, QAccessible::PageTab)
+    { }
+
+    [[nodiscard]] QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.selectable = true;
+        state.selected = tab()->isChecked();
+        return state;
+    }
+
+    [[nodiscard]] QStringList actionNames() const override
+    {
+        return QStringList {pressAction()} + QAccessibleWidget::actionNames();
+    }
+
+    void doAction(const QString &action) override
+    {
+        if (action == pressAction())
+            tab()->click();
+        else
+            QAccessibleWidget::doAction(action);
+    }
+
+private:
+    [[nodiscard]] ModeTab *tab() const { return static_cast<ModeTab *>(widget()); }
+};
+
+QAccessibleInterface *accessibleFor(const QString &className, QObject *object)
+{
+    if (className == QLatin1String(ModeTab::staticMetaObject.className())) {
+        if (auto *tab = qobject_cast<ModeTab *>(object))
+            return new ModeTabAccessible(tab);
+    }
+    if (className == QLatin1String(ModeTabs::staticMetaObject.className())) {
+        if (auto *bar = qobject_cast<ModeTabs *>(object))
+            return new QAccessibleWidget(bar, QAccessible::PageTabList);
+    }
+    return nullptr;
+}
+
+void installAccessibility()
+{
+    static const bool installed = [] {
+        QAccessible::installFactory(&accessibleFor);
+        return true;
+    }();
+    Q_UNUSED(installed);
+}
+
+} // namespace
+
+ModeTab::ModeTab(PanelMode mode, QWidget *parent)
+    : QToolButton(parent)
+    , m_mode(mode)
+{
+    installAccessibility();
+    setObjectName(QStringLiteral("mode.") + identifier(mode));
+    setText(rawValue(mode));
+    setAccessibleName(text());
+    setCheckable(true);
+    setCursor(Qt::PointingHandCursor);
+    setFont(Style::font(Style::TextSize::callout));
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+ModeTabs::ModeTabs(QWidget *parent)
+    : QFrame(parent)
+    , m_group(new QButtonGroup(this))
+{
+    installAccessibility();
+    setObjectName(QStringLiteral("modeTabs"));
+    setAccessibleName(QStringLiteral("视图"));
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(
+        QStringLiteral("QFrame#modeTabs { background: %1; border-radius: 9px; }"
+                       "QToolButton { border: none; border-radius: 7px; padding: 4px 0;"
+                       " color: %2; background: transparent; }"
+                       "QToolButton:hover { color: %3; }"
+                       "QToolButton:checked { background: white; color: %3; font-weight: 600; }")
+            .arg(Style::controlBackground.name(), Style::secondaryText.name(),
+                Brand::primary.name()));
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(3, 3, 3, 3);
+    row->setSpacing(2);
+    m_group->setExclusive(true);
+    for (const PanelMode mode : allPanelModes) {
+        auto *tab = new ModeTab(mode, this);
+        m_group->addButton(tab, int(mode));
+        row->addWidget(tab);
+    }
+    connect(m_group, &QButtonGroup::idClicked, this,
+        [this](int id) { Q_EMIT modeClicked(static_cast<PanelMode>(id)); });
+}
+
+ModeTab *ModeTabs::tab(PanelMode mode) const
+{
+    return static_cast<ModeTab *>(m_group->button(int(mode)));
+}
+
+void ModeTabs::setMode(PanelMode mode)
+{
+    if (ModeTab *chosen = tab(mode))
+        chosen->setChecked(true);
+}
+
+} // namespace tokala

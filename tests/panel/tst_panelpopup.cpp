@@ -1,0 +1,306 @@
+// The panel as the tray popup shows it, under the offscreen platform with real stores against a
+// loopback service: the footer's way back to the main window, what the refresh button shows while
+// the store refreshes and after, and where the keyboard is when the popup opens.
+#include "AwaitTask.h"
+#include "FakeReminderService.h"
+#include "MockClock.h"
+
+#include "account/AccountGate.h"
+#include "account/AuthStore.h"
+#include "account/LoginView.h"
+#include "app/Popover.h"
+#include "panel/PanelView.h"
+#include "store/ReminderStore.h"
+#include "time/BeijingClock.h"
+#include "ui/Spinner.h"
+
+#include <QAbstractButton>
+#include <QAccessible>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace tokala;
+using namespace tokala::test;
+
+namespace {
+
+// Thursday 7 May 2026, ten in the morning in Beijing: the device's clock.
+QDateTime deviceNow()
+{
+    return QDateTime::fromString(QStringLiteral("2026-05-07T10:00:00+08:00"), Qt::ISODate);
+}
+
+// The panel's clock (BeijingClock::shared()) is never started here, so it keeps the time it was
+// made at: 09:41 in Beijing, a time the device's clock never shows in these tests.
+QDateTime panelClockTime()
+{
+    return QDateTime::fromString(QStringLiteral("2026-05-07T09:41:00+08:00"), Qt::ISODate);
+}
+
+template <typename T = QWidget>
+T *child(const QObject &parent, const QString &name)
+{
+    return parent.findChild<T *>(name);
+}
+
+QString accessibleName(QWidget *widget)
+{
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(widget);
+    return accessible ? accessible->text(QAccessible::Name) : QString();
+}
+
+PanelView::Layout popupLayout()
+{
+    return {.compact = true, .inPopover = true};
+}
+
+} // namespace
+
+class TestPanelPopup final : public QObject
+{
+    Q_OBJECT
+
+private:
+    FakeReminderService m_service;
+
+    // A shown panel whose first refresh has finished.
+    static std::unique_ptr<PanelView> shownPanel(
+        AuthStore &auth, ReminderStore &store, PanelView::Layout layout)
+    {
+        auto panel = std::make_unique<PanelView>(auth, store, layout);
+        QSignalSpy loading(&store, &ReminderStore::loadingChanged);
+        panel->show();
+        if (!waitUntil([&] { return loading.count() >= 2 && !store.loading(); }))
+            qFatal("the first refresh did not finish");
+        return panel;
+    }
+
+    void serveReminders()
+    {
+        m_service.data.insert("reminders",
+            page({reminderJson("t", "2026-05-07", "todo", "周会"),
+                reminderJson("s", "2026-05-09", "todo", "取快递")}));
+        m_service.data.insert("membership",
+            QJsonObject {{"growth", QJsonObject {{"level_name", "Lv3"}, {"quota", 30}}}});
+        m_service.data.insert("checkinInfo",
+            QJsonObject {{"points", 40}, {"streak", 2}, {"today_min", 5}, {"today_max", 20}});
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_service.start());
+        const auto clock = MockClock::install(panelClockTime());
+        QCOMPARE(BeijingClock::shared().now(), panelClockTime().toUTC());
+    }
+
+    void init() { m_service.reset(); }
+
+    void cleanup()
+    {
+        for (QWidget *widget : QApplication::topLevelWidgets())
+            widget->hide();
+    }
+
+    // ---- the way to the main window
+    // ---------------------------------------------------------------
+
+    void mainWindowButton_data()
+    {
+        QTest::addColumn<bool>("compact");
+        QTest::addColumn<bool>("inPopover");
+
+        QTest::newRow("tray popup") << true << true;
+        QTest::newRow("main window") << false << false;
+        QTest::newRow("compact, elsewhere") << true << false;
+    }
+
+    void mainWindowButton()
+    {
+        QFETCH(bool, compact);
+        QFETCH(bool, inPopover);
+        const auto clock = MockClock::install(deviceNow());
+        const auto auth = m_service.makeAuth();
+        const auto store = m_service.makeStore();
+        const auto panel = shownPanel(*auth, *store, {.compact = compact, .inPopover = inPopover});
+
+        auto *button = child<QAbstractButton>(*panel, QStringLiteral("footer.mainWindow"));
+        QVERIFY(button);
+        QCOMPARE(button->isVisible(), inPopover);
+        if (!inPopover)
+            return;
+        QCOMPARE(button->toolTip(), QStringLiteral("打开主窗口"));
+        QCOMPARE(accessibleName(button), QStringLiteral("打开主窗口"));
+        QVERIFY(!button->icon().isNull());
+        QCOMPARE(button->text(), QString());
+
+        QSignalSpy opening(panel.get(), &PanelView::openMainWindowClicked);
+        button->click();
+        QCOMPARE(opening.count(), 1);
+    }
+
+    // ---- the refresh's feedback
+    // -------------------------------------------------------------------
+
+    void refreshShowsItsProgress_data()
+    {
+        QTest::addColumn<bool>("compact");
+
+        QTest::newRow("popup") << true;
+        QTest::newRow("window") << false;
+    }
+
+    void refreshShowsItsProgress()
+    {
+        QFETCH(bool, compact);
+        const auto clock = MockClock::install(deviceNow());
+        serveReminders();
+        m_service.overrides.insert("reminders", {200, R"({"code":500,"msg":"数据库忙"})"});
+        const auto auth = m_service.makeAuth();
+        const auto store = m_service.makeStore();
+        const auto panel = shownPanel(*auth, *store, {.compact = compact, .inPopover = compact});
+        auto *refresh = child<QAbstractButton>(*panel, QStringLiteral("footer.refresh"));
+        auto *spinner = child<Spinner>(*panel, QStringLiteral("footer.refreshing"));
+        auto *updated = child<QLabel>(*panel, QStringLiteral("footer.updated"));
+        QVERIFY(refresh && spinner && updated);
+        const QIcon icon = refresh->icon();
+
+        // Nothing has been fetched yet: no time to tell.
+        QVERIFY(store->errorText());
+        QVERIFY(!updated->isVisible());
+        QVERIFY(!spinner->isVisible());
+
+        // While the store refreshes the spinner turns in place of the arrow.
+        m_service.overrides.clear();
+        bool spinning = false;
+        bool arrowGone = false;
+        QString described;
+        connect(store.get(), &ReminderStore::loadingChanged, this, [&](bool loading) {
+            if (!loading)
+                return;
+            spinning = spinner->isVisible() && spinner->isSpinning();
+            arrowGone = refresh->icon().isNull();
+            described = refresh->accessibleDescription();
+        });
+        refresh->click();
+        QVERIFY(waitUntil([&] { return spinning && !store->loading(); }));
+        QVERIFY(arrowGone);
+        QCOMPARE(described, QStringLiteral("正在刷新"));
+        QVERIFY(spinner->geometry().intersects(refresh->rect()));
+
+        // Done: the arrow is back, with the time of the panel's clock in Beijing.
+        QVERIFY(!spinner->isVisible());
+        QCOMPARE(refresh->icon().cacheKey(), icon.cacheKey());
+        QVERIFY(updated->isVisible());
+        QCOMPARE(updated->text(), QStringLiteral("已更新 09:41"));
+        QCOMPARE(refresh->accessibleDescription(), QStringLiteral("已更新 09:41"));
+        QCOMPARE(accessibleName(refresh), QStringLiteral("刷新"));
+        // The footer's row has room for all of it.
+        for (QWidget *item : child(*panel, QStringLiteral("footer"))->findChildren<QWidget *>()) {
+            if (item->isVisible() && item != spinner)
+                QVERIFY2(item->width() >= item->sizeHint().width(), qPrintable(item->objectName()));
+        }
+
+        // A refresh that fails leaves the time of the last one that worked.
+        m_service.overrides.insert("reminders", {200, R"({"code":500,"msg":"数据库忙"})"});
+        spinning = false;
+        refresh->click();
+        QVERIFY(waitUntil([&] { return spinning && !store->loading(); }));
+        QVERIFY(store->errorText());
+        QCOMPARE(updated->text(), QStringLiteral("已更新 09:41"));
+        QVERIFY(!spinner->isVisible());
+    }
+
+    void signingOutForgetsTheTime()
+    {
+        const auto clock = MockClock::install(deviceNow());
+        const auto auth = m_service.makeAuth();
+        const auto store = m_service.makeStore();
+        const auto panel = shownPanel(*auth, *store, popupLayout());
+        auto *updated = child<QLabel>(*panel, QStringLiteral("footer.updated"));
+        QCOMPARE(updated->text(), QStringLiteral("已更新 09:41"));
+
+        // Signed out while a refresh runs: the store forgets everything and stops loading.
+        connect(store.get(), &ReminderStore::loadingChanged, auth.get(), [&](bool loading) {
+            if (loading)
+                auth->logout();
+        });
+        child<QAbstractButton>(*panel, QStringLiteral("footer.refresh"))->click();
+        QVERIFY(waitUntil([&] { return auth->state() != AuthStore::LoginState::loggedIn; }));
+        QVERIFY(!store->loading());
+        QCOMPARE(updated->text(), QString());
+    }
+
+    // ---- the keyboard when the popup opens
+    // --------------------------------------------------------
+
+    void popupOpensOnTheQuickAdd_data()
+    {
+        QTest::addColumn<bool>("loaded"); // the store holds reminders before the popup opens
+
+        QTest::newRow("store loaded") << true;
+        QTest::newRow("first load") << false;
+    }
+
+    void popupOpensOnTheQuickAdd()
+    {
+        QFETCH(bool, loaded);
+        const auto clock = MockClock::install(deviceNow());
+        serveReminders();
+        const auto auth = m_service.makeAuth();
+        const auto store = m_service.makeStore();
+        // Without reminders yet the body is a spinner while the first refresh runs.
+        if (loaded)
+            awaitTask(store->load(*auth, true));
+        Popover popover;
+        popover.setContent(
+            [&] { return std::make_unique<PanelView>(*auth, *store, popupLayout()); });
+        auto *field = child<QLineEdit>(popover, QStringLiteral("quickAdd.field"));
+        auto *level = child<QAbstractButton>(popover, QStringLiteral("header.level"));
+        QVERIFY(field && level);
+
+        for (int opening = 0; opening < 2; ++opening) {
+            // Opening refreshes the store.
+            QSignalSpy loading(store.get(), &ReminderStore::loadingChanged);
+            popover.showAt(QRect(200, 10, 20, 20));
+            QVERIFY(QTest::qWaitForWindowActive(&popover));
+            QVERIFY(waitUntil([&] { return loading.count() >= 2 && !store->loading(); }));
+            QVERIFY(field->isVisible());
+            QCOMPARE(level->isVisible(), true); // what used to take the keyboard first
+            QCOMPARE(QApplication::focusWidget(), field);
+
+            // Typing goes into the field at once.
+            QTest::keyClick(popover.windowHandle(), Qt::Key_A);
+            QTest::keyClick(popover.windowHandle(), Qt::Key_B);
+            QCOMPARE(field->text(), QStringLiteral("ab"));
+            field->clear();
+
+            // The next opening starts there again, wherever the keyboard was left.
+            level->setFocus(Qt::TabFocusReason);
+            QCOMPARE(QApplication::focusWidget(), level);
+            popover.dismiss();
+        }
+    }
+
+    void signedOutPopupFocusesTheLogin()
+    {
+        const auto auth = m_service.makeAuth(false);
+        const auto store = m_service.makeStore();
+        Popover popover;
+        popover.setContent(
+            [&] { return std::make_unique<PanelView>(*auth, *store, popupLayout()); });
+        const auto *panel = static_cast<PanelView *>(popover.content());
+        QCOMPARE(panel->initialFocus(), nullptr);
+        popover.showAt(QRect(200, 10, 20, 20));
+        QVERIFY(QTest::qWaitForWindowActive(&popover));
+        QWidget *focus = QApplication::focusWidget();
+        QVERIFY(focus);
+        QVERIFY(panel->gate()->loginView()->isAncestorOf(focus));
+    }
+};
+
+QTEST_MAIN(TestPanelPopup)
+#include "tst_panelpopup.moc"
