@@ -49,7 +49,7 @@ PanelFooter::PanelFooter(PanelEnvironment &environment, BeijingClock &clock, QWi
     m_updated->hide();
     row->addWidget(m_updated);
 
-    m_mainWindow = PanelWidgets::symbolButton(u"calendar", iconSize, Style::secondaryText, this);
+    m_mainWindow = PanelWidgets::symbolButton(u"macwindow", iconSize, Style::secondaryText, this);
     m_mainWindow->setObjectName(QStringLiteral("footer.mainWindow"));
     m_mainWindow->setToolTip(QStringLiteral("打开主窗口"));
     m_mainWindow->setAccessibleName(m_mainWindow->toolTip());
