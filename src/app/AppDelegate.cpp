@@ -5,7 +5,6 @@
 #include "alerts/Notifications.h"
 
 #include "app/MissingTrayAlert.h"
-#include "app/Scenes.h"
 #include "app/Shared.h"
 #include "app/StatusItem.h"
 #include "app/WindowRegistry.h"
@@ -34,12 +33,6 @@ constexpr int topMargin = 12;
 
 // The popover holds the compact panel: quick add, what is due soon and the coming holidays.
 constexpr PanelView::Layout popoverLayout {.compact = true, .inPopover = true};
-
-[[nodiscard]] bool isMainWindow(const QWidget *window)
-{
-    return window->objectName() == Shared::mainWindowID
-        || window->windowTitle() == Scenes::mainTitle;
-}
 } // namespace
 
 QPoint snappedTopLeft(const QRect &frame, const QRect &available)
@@ -65,7 +58,7 @@ AppDelegate::AppDelegate(WindowRegistry &windows, TrayOptions tray, QObject *par
             auto panel
                 = std::make_unique<PanelView>(Shared::auth(), Shared::store(), popoverLayout);
             // A window opened from the popover takes over from it.
-            panel->setWindowOpener([this](const QString &id) {
+            panel->setWindowOpener([this](WindowId id) {
                 m_popover->dismiss();
                 m_windows.open(id);
             });
@@ -117,7 +110,7 @@ void AppDelegate::applicationDidFinishLaunching()
 void AppDelegate::applicationDidBecomeActive()
 {
     Q_ASSERT(onMainThread());
-    QWidget *mainWindow = visibleMainWindow();
+    QWidget *mainWindow = m_windows.mainWindowOnScreen(WindowRegistry::MainWindowMatch::titleOnly);
     if (!mainWindow)
         return;
     lockDown(mainWindow);
@@ -139,7 +132,7 @@ bool AppDelegate::applicationShouldHandleReopen(bool hasVisibleWindows)
             if (!isOnScreen(window))
                 continue;
             bringForward(window, false);
-            if (!focus || isMainWindow(window))
+            if (!focus || WindowRegistry::isMainWindow(window))
                 focus = window;
         }
         bringForward(focus, true);
@@ -198,7 +191,7 @@ void AppDelegate::createStatusItem()
         m_statusItem.get(), &StatusItem::openMainWindowChosen, this, &AppDelegate::openMainWindow);
     connect(m_statusItem.get(), &StatusItem::newReminderChosen, this, [this] {
         m_popover->dismiss();
-        m_windows.open(Scenes::newReminderID);
+        m_windows.open(WindowId::newReminder);
     });
     connect(m_statusItem.get(), &StatusItem::quitChosen, this, [this] { m_tray.quit(); });
     AlertPanel::shared().setKeepClear([item = QPointer<StatusItem>(m_statusItem.get())] {
@@ -246,7 +239,7 @@ void AppDelegate::togglePopover()
         m_popover->dismiss();
         return;
     }
-    if (QWidget *mainWindow = mainWindowToFront()) {
+    if (QWidget *mainWindow = m_windows.mainWindowOnScreen()) {
         bringForward(mainWindow, true);
         return;
     }
@@ -257,27 +250,7 @@ void AppDelegate::openMainWindow()
 {
     Q_ASSERT(onMainThread());
     m_popover->dismiss();
-    m_windows.open(Shared::mainWindowID);
-}
-
-QWidget *AppDelegate::mainWindowToFront() const
-{
-    const QList<QWidget *> windows = m_windows.windows();
-    const auto found = std::find_if(windows.begin(), windows.end(), [](const QWidget *window) {
-        return isOnScreen(window)
-            && (window->objectName().contains(Shared::mainWindowID)
-                || window->windowTitle() == Scenes::mainTitle);
-    });
-    return found == windows.end() ? nullptr : *found;
-}
-
-QWidget *AppDelegate::visibleMainWindow() const
-{
-    const QList<QWidget *> windows = m_windows.windows();
-    const auto found = std::find_if(windows.begin(), windows.end(), [](const QWidget *window) {
-        return isOnScreen(window) && window->windowTitle() == Scenes::mainTitle;
-    });
-    return found == windows.end() ? nullptr : *found;
+    m_windows.open(WindowId::main);
 }
 
 } // namespace tokala

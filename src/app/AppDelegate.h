@@ -89,9 +89,6 @@ public:
     [[nodiscard]] Popover &popover() const { return *m_popover; }
 
 private:
-    [[nodiscard]] QWidget *visibleMainWindow() const;
-    [[nodiscard]] QWidget *mainWindowToFront() const;
-
     WindowRegistry &m_windows;
     bool m_sizedThisLaunch = false;
     TrayOptions m_tray;

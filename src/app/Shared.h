@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QLatin1StringView>
+#include "ui/WindowId.h"
 
 namespace tokala {
 
@@ -15,7 +15,7 @@ AuthStore &auth();
 ReminderStore &store();
 
 // The id of the main window's scene.
-inline constexpr QLatin1StringView mainWindowID {"main"};
+inline constexpr WindowId mainWindowID = WindowId::main;
 
 } // namespace Shared
 } // namespace tokala

@@ -1,6 +1,5 @@
 #include "app/TokalaApp.h"
 
-#include "app/Scenes.h"
 #include "app/Shared.h"
 #include "app/SingleInstance.h"
 #include "panel/PanelView.h"
@@ -9,14 +8,14 @@
 
 namespace tokala {
 namespace {
-SceneDescription placeholderScene(QLatin1StringView id, QStringView title, const QString &note)
+SceneDescription placeholderScene(WindowId id, const QString &note)
 {
+    const QString title = windowTitle(id).toString();
     return {
-        .id = id.toString(),
-        .title = title.toString(),
-        .size = Scenes::windowSize,
-        .makeContent = [title = title.toString(),
-                           note] { return std::make_unique<PlaceholderView>(title, note); },
+        .id = id,
+        .title = title,
+        .size = windowSize,
+        .makeContent = [title, note] { return std::make_unique<PlaceholderView>(title, note); },
     };
 }
 } // namespace
@@ -28,22 +27,20 @@ TokalaApp::TokalaApp(std::unique_ptr<SingleInstance> instance, QObject *parent)
     // The order of declaration is the order of the scenes; the window list itself follows the
     // order in which windows are first opened.
     m_windows.declare({
-        .id = Shared::mainWindowID.toString(),
-        .title = Scenes::mainTitle.toString(),
-        .size = Scenes::windowSize,
+        .id = Shared::mainWindowID,
+        .title = windowTitle(Shared::mainWindowID).toString(),
+        .size = windowSize,
         .makeContent =
             [this] {
                 // The panel shows the login screen until the user is signed in.
                 auto panel = std::make_unique<PanelView>(
                     Shared::auth(), Shared::store(), PanelView::Layout {});
-                panel->setWindowOpener([this](const QString &id) { m_windows.open(id); });
+                panel->setWindowOpener([this](WindowId id) { m_windows.open(id); });
                 return panel;
             },
     });
-    m_windows.declare(placeholderScene(
-        Scenes::dukaStoreID, Scenes::dukaStoreTitle, QStringLiteral("场景商店准备中")));
-    m_windows.declare(placeholderScene(
-        Scenes::newReminderID, Scenes::newReminderTitle, QStringLiteral("新建表单准备中")));
+    m_windows.declare(placeholderScene(WindowId::dukaStore, QStringLiteral("场景商店准备中")));
+    m_windows.declare(placeholderScene(WindowId::newReminder, QStringLiteral("新建表单准备中")));
 
     if (m_instance) {
         connect(m_instance.get(), &SingleInstance::activationRequested, this,

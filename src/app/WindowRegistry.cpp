@@ -14,7 +14,7 @@ std::unique_ptr<QWidget> makeWindow(const SceneDescription &scene)
     // The window manager's frame stays; the content draws whatever header it needs. The windows
     // have a fixed size, so a maximise button would only offer to break the layout.
     auto window = std::make_unique<QWidget>(nullptr, withoutMaximiseButton(Qt::Window));
-    window->setObjectName(scene.id);
+    window->setObjectName(windowKey(scene.id));
     window->setWindowTitle(scene.title);
     window->setFixedSize(scene.size);
 
@@ -63,29 +63,29 @@ WindowRegistry::~WindowRegistry() = default;
 bool WindowRegistry::declare(SceneDescription scene)
 {
     if (this->scene(scene.id)) {
-        qCWarning(lcApp).noquote() << QStringLiteral("[app] 窗口 id 重复：") + scene.id;
+        qCWarning(lcApp).noquote() << QStringLiteral("[app] 窗口 id 重复：") + windowKey(scene.id);
         return false;
     }
     m_scenes.push_back(std::move(scene));
     return true;
 }
 
-QStringList WindowRegistry::sceneIDs() const
+QList<WindowId> WindowRegistry::sceneIDs() const
 {
-    QStringList ids;
+    QList<WindowId> ids;
     ids.reserve(qsizetype(m_scenes.size()));
     for (const SceneDescription &scene : m_scenes)
         ids.append(scene.id);
     return ids;
 }
 
-QWidget *WindowRegistry::open(QAnyStringView id)
+QWidget *WindowRegistry::open(WindowId id)
 {
     QWidget *window = find(id);
     if (!window) {
         const SceneDescription *description = scene(id);
         if (!description) {
-            qCWarning(lcApp).noquote() << QStringLiteral("[app] 没有这个窗口：") + id.toString();
+            qCWarning(lcApp).noquote() << QStringLiteral("[app] 没有这个窗口：") + windowKey(id);
             return nullptr;
         }
         window = m_windows.emplace_back(makeWindow(*description)).get();
@@ -94,10 +94,28 @@ QWidget *WindowRegistry::open(QAnyStringView id)
     return window;
 }
 
-QWidget *WindowRegistry::find(QAnyStringView id) const
+QWidget *WindowRegistry::find(WindowId id) const
 {
     const auto found = std::find_if(m_windows.begin(), m_windows.end(),
-        [id](const auto &window) { return window->objectName() == id; });
+        [key = windowKey(id)](const auto &window) { return window->objectName() == key; });
+    return found == m_windows.end() ? nullptr : found->get();
+}
+
+bool WindowRegistry::isMainWindow(const QWidget *window, MainWindowMatch match)
+{
+    if (!window)
+        return false;
+    return window->windowTitle() == windowTitle(WindowId::main)
+        || (match == MainWindowMatch::sceneOrTitle
+            && window->objectName() == windowKey(WindowId::main));
+}
+
+QWidget *WindowRegistry::mainWindowOnScreen(MainWindowMatch match) const
+{
+    const auto found
+        = std::find_if(m_windows.begin(), m_windows.end(), [match](const auto &window) {
+              return isOnScreen(window.get()) && isMainWindow(window.get(), match);
+          });
     return found == m_windows.end() ? nullptr : found->get();
 }
 
@@ -116,7 +134,7 @@ bool WindowRegistry::hasVisibleWindows() const
         [](const auto &window) { return isOnScreen(window.get()); });
 }
 
-const SceneDescription *WindowRegistry::scene(QAnyStringView id) const
+const SceneDescription *WindowRegistry::scene(WindowId id) const
 {
     const auto found = std::find_if(m_scenes.begin(), m_scenes.end(),
         [id](const SceneDescription &scene) { return scene.id == id; });

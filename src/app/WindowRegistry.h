@@ -1,10 +1,10 @@
 #pragma once
 
-#include <QAnyStringView>
+#include "ui/WindowId.h"
+
 #include <QList>
 #include <QSize>
 #include <QString>
-#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -16,7 +16,7 @@ namespace tokala {
 
 // One single-instance window: how it is identified, titled and sized, and what it shows.
 struct SceneDescription {
-    QString id;
+    WindowId id;
     QString title;
     QSize size;
     // Builds the window's content; called once, when the window is first opened.
@@ -45,19 +45,29 @@ public:
     // Adds a scene; returns false (and adds nothing) if the id is already declared.
     bool declare(SceneDescription scene);
     // The declared ids, in declaration order.
-    [[nodiscard]] QStringList sceneIDs() const;
+    [[nodiscard]] QList<WindowId> sceneIDs() const;
 
     // Creates the scene's window if need be, shows it, raises it and gives it the focus.
     // Returns nullptr for an id no scene declares.
-    QWidget *open(QAnyStringView id);
+    QWidget *open(WindowId id);
     // The scene's window once it exists, else nullptr.
-    [[nodiscard]] QWidget *find(QAnyStringView id) const;
+    [[nodiscard]] QWidget *find(WindowId id) const;
     // The window list: every window created so far, in order of creation.
     [[nodiscard]] QList<QWidget *> windows() const;
     [[nodiscard]] bool hasVisibleWindows() const;
 
+    // How the main window is recognised. The tray click and a second launch take the main
+    // scene's window or any window carrying the main title; activation goes by the title alone.
+    enum class MainWindowMatch { sceneOrTitle, titleOnly };
+    [[nodiscard]] static bool isMainWindow(
+        const QWidget *window, MainWindowMatch match = MainWindowMatch::sceneOrTitle);
+    // The first window, in the window list's order, that is on screen and recognised as the main
+    // window; nullptr when there is none.
+    [[nodiscard]] QWidget *mainWindowOnScreen(
+        MainWindowMatch match = MainWindowMatch::sceneOrTitle) const;
+
 private:
-    [[nodiscard]] const SceneDescription *scene(QAnyStringView id) const;
+    [[nodiscard]] const SceneDescription *scene(WindowId id) const;
 
     std::vector<SceneDescription> m_scenes;
     std::vector<std::unique_ptr<QWidget>> m_windows;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QString>
+#include "ui/WindowId.h"
 
 #include <functional>
 
@@ -10,12 +10,12 @@ class AuthStore;
 class ReminderStore;
 
 // What every view inside the panel shares: the two stores and the way to open the program's
-// other windows ("newReminder", "dukaStore"). The panel owns it; its rows and popups hold a
+// other windows. The panel owns it; its rows and popups hold a
 // reference, which their place inside the panel keeps valid.
 class PanelEnvironment final
 {
 public:
-    using WindowOpener = std::function<void(const QString &id)>;
+    using WindowOpener = std::function<void(WindowId id)>;
 
     PanelEnvironment(AuthStore &auth, ReminderStore &store)
         : m_auth(auth)
@@ -28,7 +28,7 @@ public:
 
     void setWindowOpener(WindowOpener opener) { m_openWindow = std::move(opener); }
     // Opens the window of that scene; nothing happens until an opener is set.
-    void openWindow(const QString &id) const
+    void openWindow(WindowId id) const
     {
         if (m_openWindow)
             m_openWindow(id);

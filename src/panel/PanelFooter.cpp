@@ -1,7 +1,6 @@
 #include "panel/PanelFooter.h"
 
 #include "account/AuthStore.h"
-#include "app/Scenes.h"
 #include "panel/DayText.h"
 #include "panel/PanelEnvironment.h"
 #include "panel/PanelLabels.h"
@@ -10,6 +9,7 @@
 #include "time/BeijingClock.h"
 #include "ui/Brand.h"
 #include "ui/Spinner.h"
+#include "ui/WindowId.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -40,7 +40,7 @@ PanelFooter::PanelFooter(PanelEnvironment &environment, BeijingClock &clock, QWi
     add->setToolTip(QStringLiteral("新建提醒"));
     add->setAccessibleName(add->toolTip());
     connect(add, &QAbstractButton::clicked, this,
-        [this] { m_environment.openWindow(Scenes::newReminderID.toString()); });
+        [this] { m_environment.openWindow(WindowId::newReminder); });
     row->addWidget(add);
 
     row->addWidget(buildRefresh());

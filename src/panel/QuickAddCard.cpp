@@ -1,10 +1,10 @@
 #include "panel/QuickAddCard.h"
 
-#include "app/Scenes.h"
 #include "panel/PanelEnvironment.h"
 #include "panel/PanelWidgets.h"
 #include "store/ReminderStore.h"
 #include "ui/Brand.h"
+#include "ui/WindowId.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
@@ -65,7 +65,7 @@ QuickAddCard::QuickAddCard(PanelEnvironment &environment, QWidget *parent)
                                           "QPushButton:hover { text-decoration: underline; }")
                                .arg(Brand::primary.name()));
     connect(compose, &QPushButton::clicked, this,
-        [this] { m_environment.openWindow(Scenes::newReminderID.toString()); });
+        [this] { m_environment.openWindow(WindowId::newReminder); });
     column->addWidget(compose, 0, Qt::AlignLeft);
 
     column->addWidget(PanelWidgets::hairline(this));
@@ -80,7 +80,7 @@ QuickAddCard::QuickAddCard(PanelEnvironment &environment, QWidget *parent)
                                         "QPushButton:hover { color: %2; }")
                              .arg(Style::primaryText.name(), Brand::primary.name()));
     connect(store, &QPushButton::clicked, this,
-        [this] { m_environment.openWindow(Scenes::dukaStoreID.toString()); });
+        [this] { m_environment.openWindow(WindowId::dukaStore); });
     column->addWidget(store);
 }
 

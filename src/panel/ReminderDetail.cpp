@@ -1,6 +1,5 @@
 #include "panel/ReminderDetail.h"
 
-#include "app/Scenes.h"
 #include "panel/DayText.h"
 #include "panel/PanelEnvironment.h"
 #include "panel/PanelLabels.h"
@@ -9,6 +8,7 @@
 #include "store/ReminderStore.h"
 #include "ui/Brand.h"
 #include "ui/Symbols.h"
+#include "ui/WindowId.h"
 
 #include <QFontDatabase>
 #include <QGuiApplication>
@@ -289,7 +289,7 @@ void ReminderDetail::paintEvent(QPaintEvent *)
 void ReminderDetail::edit()
 {
     m_environment.store().setEditTarget(m_item);
-    m_environment.openWindow(Scenes::newReminderID.toString());
+    m_environment.openWindow(WindowId::newReminder);
     close();
 }
 

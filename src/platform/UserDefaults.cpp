@@ -2,7 +2,7 @@
 
 #include "platform/SafeFile.h"
 
-#include "service/JsonDecode.h"
+#include "util/JsonDecode.h"
 #include "util/Logging.h"
 
 #include <QJsonDocument>

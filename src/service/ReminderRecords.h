@@ -1,7 +1,7 @@
 #pragma once
 
 #include "service/APIEnvelope.h"
-#include "service/JsonDecode.h"
+#include "util/JsonDecode.h"
 
 #include <QList>
 #include <QString>

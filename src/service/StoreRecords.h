@@ -1,6 +1,6 @@
 #pragma once
 
-#include "service/JsonDecode.h"
+#include "util/JsonDecode.h"
 
 #include <QList>
 #include <QString>

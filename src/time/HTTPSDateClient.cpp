@@ -2,9 +2,9 @@
 
 #include "service/AnswerSizeLimit.h"
 #include "service/BJ.h"
-#include "service/JsonDecode.h"
 #include "service/NetworkErrorText.h"
 #include "time/UnixTime.h"
+#include "util/JsonDecode.h"
 
 #include <QCoroNetworkReply>
 #include <QJsonDocument>

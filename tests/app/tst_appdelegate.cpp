@@ -1,3 +1,5 @@
+#include "WindowKeys.h"
+
 #include "app/AppDelegate.h"
 #include "app/Shared.h"
 #include "app/TokalaApp.h"
@@ -23,7 +25,7 @@ QRect available()
 // Opens a window and puts it where the test wants it, before any activation can place it.
 QWidget *openAt(TokalaApp &app, const QString &id, QPoint position)
 {
-    QWidget *window = app.windows().open(id);
+    QWidget *window = app.windows().open(tokala::test::windowIdOf(id));
     if (window)
         window->move(position);
     return window;
@@ -158,7 +160,7 @@ private Q_SLOTS:
         delegate.applicationDidBecomeActive();
         QVERIFY(!delegate.sizedThisLaunch());
         QCOMPARE(store->pos(), QPoint(300, 300));
-        if (QWidget *main = app.windows().find(u"main"))
+        if (QWidget *main = app.windows().find(tokala::WindowId::main))
             QCOMPARE(main->pos(), QPoint(200, 300));
 
         QWidget *main = openAt(app, u"main"_s, {200, 300});
@@ -298,11 +300,11 @@ private Q_SLOTS:
         const QSignalBlocker noAutomaticActivation(qApp);
         TokalaApp app;
         for (const QString &id : opened)
-            QVERIFY(app.windows().open(id));
+            QVERIFY(app.windows().open(tokala::test::windowIdOf(id)));
         for (const QString &id : closed)
-            app.windows().find(id)->close();
+            app.windows().find(tokala::test::windowIdOf(id))->close();
         for (const QString &id : minimised)
-            app.windows().find(id)->showMinimized();
+            app.windows().find(tokala::test::windowIdOf(id))->showMinimized();
         // The focus sits on another window than the one expected to get it.
         for (QWidget *window : app.windows().windows()) {
             if (tokala::isOnScreen(window) && window->objectName() != active) {
@@ -326,7 +328,7 @@ private Q_SLOTS:
         if (active.isEmpty()) {
             QVERIFY(app.windows().windows().isEmpty());
         } else {
-            QWidget *expected = app.windows().find(active);
+            QWidget *expected = app.windows().find(tokala::test::windowIdOf(active));
             QVERIFY(QTest::qWaitForWindowActive(expected));
             QCOMPARE(QApplication::activeWindow(), expected);
         }

@@ -30,7 +30,10 @@ private Q_SLOTS:
         QVERIFY(static_cast<QObject *>(&first) != static_cast<QObject *>(&tokala::Shared::auth()));
     }
 
-    void mainWindowID() { QCOMPARE(QString(tokala::Shared::mainWindowID), QStringLiteral("main")); }
+    void mainWindowID()
+    {
+        QCOMPARE(QString(tokala::windowKey(tokala::Shared::mainWindowID)), QStringLiteral("main"));
+    }
 
     // The state is readable through the meta-object, under its lower camel case case names.
     void stateIsAPropertyWithNamedCases()

@@ -1,5 +1,7 @@
 // The tray side of the delegate: the bell and its badge, the click that prefers an open main
 // window to the popover, the popover itself and the missing-tray warning.
+#include "WindowKeys.h"
+
 #include "app/AppDelegate.h"
 #include "app/MissingTrayAlert.h"
 #include "app/Popover.h"
@@ -62,9 +64,9 @@ public:
                 .trayPatience = 60ms,
             })
     {
-        m_windows.declare({u"main"_s, u"嘟卡提醒"_s, QSize(336, 596), {}});
-        m_windows.declare({u"dukaStore"_s, u"Duka Store"_s, QSize(336, 596), {}});
-        m_windows.declare({u"newReminder"_s, u"新建提醒"_s, QSize(336, 596), {}});
+        m_windows.declare({tokala::WindowId::main, u"嘟卡提醒"_s, QSize(336, 596), {}});
+        m_windows.declare({tokala::WindowId::dukaStore, u"Duka Store"_s, QSize(336, 596), {}});
+        m_windows.declare({tokala::WindowId::newReminder, u"新建提醒"_s, QSize(336, 596), {}});
     }
 
     // Steps 7 to 10 of the start-up sequence.
@@ -187,15 +189,18 @@ private Q_SLOTS:
         Harness harness(settingsFile());
         harness.launchTraySide();
         for (const QString &id : opened)
-            QVERIFY(harness.windows().open(id));
+            QVERIFY(harness.windows().open(tokala::test::windowIdOf(id)));
         for (const QString &id : minimised)
-            harness.windows().find(id)->showMinimized();
+            harness.windows().find(tokala::test::windowIdOf(id))->showMinimized();
         for (const QString &id : closed)
-            harness.windows().find(id)->close();
+            harness.windows().find(tokala::test::windowIdOf(id))->close();
         if (!retitled.isEmpty())
-            harness.windows().find(retitled)->setWindowTitle(u"嘟卡提醒"_s);
+            harness.windows()
+                .find(tokala::test::windowIdOf(retitled))
+                ->setWindowTitle(u"嘟卡提醒"_s);
         if (!opened.isEmpty() && closed.isEmpty() && minimised.isEmpty())
-            QVERIFY(QTest::qWaitForWindowActive(harness.windows().find(opened.last())));
+            QVERIFY(QTest::qWaitForWindowActive(
+                harness.windows().find(tokala::test::windowIdOf(opened.last()))));
 
         Q_EMIT harness.delegate().statusItem()->activated(QSystemTrayIcon::Trigger);
 
@@ -203,10 +208,10 @@ private Q_SLOTS:
             QVERIFY(harness.popover().isVisible());
             QCOMPARE(QApplication::activePopupWidget(), &harness.popover());
             for (const QString &id : minimised)
-                QVERIFY(!tokala::isOnScreen(harness.windows().find(id)));
+                QVERIFY(!tokala::isOnScreen(harness.windows().find(tokala::test::windowIdOf(id))));
         } else {
             QVERIFY(!harness.popover().isVisible());
-            QWidget *window = harness.windows().find(forward);
+            QWidget *window = harness.windows().find(tokala::test::windowIdOf(forward));
             QVERIFY(tokala::isOnScreen(window));
             QVERIFY(QTest::qWaitForWindowActive(window));
         }
@@ -255,7 +260,7 @@ private Q_SLOTS:
         // The store window on the left, the popover (at the pointer) on the right.
         const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
         QCursor::setPos(screen.bottomRight() - QPoint(10, 10));
-        QWidget *store = harness.windows().open(u"dukaStore"_s);
+        QWidget *store = harness.windows().open(tokala::WindowId::dukaStore);
         store->move(screen.topLeft());
         QVERIFY(QTest::qWaitForWindowExposed(store));
         harness.delegate().togglePopover();
@@ -304,8 +309,8 @@ private Q_SLOTS:
                 chosen = action;
         }
         QCOMPARE(texts, (QStringList {u"打开主窗口"_s, u"新建提醒"_s, u"退出"_s}));
-        QVERIFY(harness.windows().open(u"main"_s));
-        harness.windows().find(u"main"_s)->close();
+        QVERIFY(harness.windows().open(tokala::WindowId::main));
+        harness.windows().find(tokala::WindowId::main)->close();
         harness.delegate().togglePopover();
         QVERIFY(harness.popover().isVisible());
 
@@ -314,7 +319,7 @@ private Q_SLOTS:
         QCOMPARE(harness.quits, opens.isEmpty() ? 1 : 0);
         if (!opens.isEmpty()) {
             QVERIFY(!harness.popover().isVisible());
-            QWidget *window = harness.windows().find(opens);
+            QWidget *window = harness.windows().find(tokala::test::windowIdOf(opens));
             QVERIFY(window && window->isVisible());
             QVERIFY(QTest::qWaitForWindowActive(window));
         }

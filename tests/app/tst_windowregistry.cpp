@@ -11,9 +11,11 @@
 
 using namespace Qt::StringLiterals;
 using tokala::TokalaApp;
+using tokala::WindowId;
 
 namespace {
-const QStringList allIDs {
+const QList<WindowId> allIDs {WindowId::main, WindowId::dukaStore, WindowId::newReminder};
+const QStringList allKeys {
     QStringLiteral("main"), QStringLiteral("dukaStore"), QStringLiteral("newReminder")};
 
 QStringList idsOf(const QList<QWidget *> &windows)
@@ -42,7 +44,11 @@ private Q_SLOTS:
     {
         TokalaApp app;
         QCOMPARE(app.windows().sceneIDs(), allIDs);
-        QCOMPARE(QString(tokala::Shared::mainWindowID), allIDs.first());
+        QVERIFY(tokala::Shared::mainWindowID == WindowId::main);
+        QStringList keys;
+        for (const WindowId id : allIDs)
+            keys.append(tokala::windowKey(id));
+        QCOMPARE(keys, allKeys);
     }
 
     void windowsAreCreatedOnlyWhenOpened()
@@ -50,37 +56,41 @@ private Q_SLOTS:
         TokalaApp app;
         QVERIFY(app.windows().windows().isEmpty());
         QVERIFY(!app.windows().hasVisibleWindows());
-        for (const QString &id : allIDs) {
+        for (const WindowId id : allIDs) {
             QVERIFY(!app.windows().find(id));
-            QCOMPARE(topLevelsNamed(id), 0);
+            QCOMPARE(topLevelsNamed(tokala::windowKey(id)), 0);
         }
 
-        QWidget *store = app.windows().open(u"dukaStore");
+        QWidget *store = app.windows().open(WindowId::dukaStore);
         QVERIFY(store);
-        QCOMPARE(app.windows().find(u"dukaStore"), store);
-        QVERIFY(!app.windows().find(u"main"));
-        QVERIFY(!app.windows().find(u"newReminder"));
+        QCOMPARE(app.windows().find(WindowId::dukaStore), store);
+        QVERIFY(!app.windows().find(WindowId::main));
+        QVERIFY(!app.windows().find(WindowId::newReminder));
     }
 
     void eachScene_data()
     {
-        QTest::addColumn<QString>("id");
+        QTest::addColumn<WindowId>("id");
+        QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("title");
 
-        QTest::newRow("main") << QStringLiteral("main") << QStringLiteral("嘟卡提醒");
-        QTest::newRow("dukaStore") << QStringLiteral("dukaStore") << QStringLiteral("Duka Store");
-        QTest::newRow("newReminder") << QStringLiteral("newReminder") << QStringLiteral("新建提醒");
+        QTest::newRow("main") << WindowId::main << u"main"_s << QStringLiteral("嘟卡提醒");
+        QTest::newRow("dukaStore")
+            << WindowId::dukaStore << u"dukaStore"_s << QStringLiteral("Duka Store");
+        QTest::newRow("newReminder")
+            << WindowId::newReminder << u"newReminder"_s << QStringLiteral("新建提醒");
     }
 
     void eachScene()
     {
-        QFETCH(QString, id);
+        QFETCH(WindowId, id);
+        QFETCH(QString, key);
         QFETCH(QString, title);
 
         TokalaApp app;
         QWidget *window = app.windows().open(id);
         QVERIFY(window);
-        QCOMPARE(window->objectName(), id);
+        QCOMPARE(window->objectName(), key);
         QCOMPARE(window->windowTitle(), title);
         QVERIFY(window->isWindow());
         QVERIFY(window->isVisible());
@@ -98,7 +108,7 @@ private Q_SLOTS:
         QVERIFY(flags.testFlag(Qt::WindowCloseButtonHint));
         QVERIFY(!flags.testFlag(Qt::WindowMaximizeButtonHint));
 
-        if (id == u"main") {
+        if (id == WindowId::main) {
             const auto *panel = window->findChild<tokala::PanelView *>();
             QVERIFY(panel);
             QVERIFY(!panel->panelLayout().compact);
@@ -115,15 +125,15 @@ private Q_SLOTS:
     void openingAgainReusesTheWindow()
     {
         TokalaApp app;
-        QWidget *first = app.windows().open(u"newReminder");
+        QWidget *first = app.windows().open(WindowId::newReminder);
         QVERIFY(first);
         first->close();
         QVERIFY(!first->isVisible());
 
-        QCOMPARE(app.windows().open(u"newReminder"), first);
+        QCOMPARE(app.windows().open(WindowId::newReminder), first);
         QVERIFY(first->isVisible());
         first->showMinimized();
-        QCOMPARE(app.windows().open(u"newReminder"), first);
+        QCOMPARE(app.windows().open(WindowId::newReminder), first);
         QVERIFY(!first->isMinimized());
 
         QCOMPARE(app.windows().windows().size(), 1);
@@ -132,31 +142,36 @@ private Q_SLOTS:
 
     void windowListFollowsCreationOrder_data()
     {
-        QTest::addColumn<QStringList>("opened");
+        QTest::addColumn<QList<WindowId>>("opened");
         QTest::addColumn<QStringList>("windowList");
 
-        QTest::newRow("declaration order") << allIDs << allIDs;
-        QTest::newRow("reversed") << QStringList {u"newReminder"_s, u"dukaStore"_s, u"main"_s}
-                                  << QStringList {u"newReminder"_s, u"dukaStore"_s, u"main"_s};
-        QTest::newRow("repeats keep the first place") << QStringList {u"dukaStore"_s, u"main"_s,
-            u"dukaStore"_s, u"main"_s} << QStringList {u"dukaStore"_s, u"main"_s};
-        QTest::newRow("unknown ids add nothing")
-            << QStringList {u"settings"_s, u"main"_s, u"Main"_s} << QStringList {u"main"_s};
+        QTest::newRow("declaration order") << allIDs << allKeys;
+        QTest::newRow("reversed") << QList<WindowId> {WindowId::newReminder, WindowId::dukaStore,
+            WindowId::main} << QStringList {u"newReminder"_s, u"dukaStore"_s, u"main"_s};
+        QTest::newRow("repeats keep the first place") << QList<WindowId> {WindowId::dukaStore,
+            WindowId::main, WindowId::dukaStore, WindowId::main}
+                                                      << QStringList {u"dukaStore"_s, u"main"_s};
     }
 
     void windowListFollowsCreationOrder()
     {
-        QFETCH(QStringList, opened);
+        QFETCH(QList<WindowId>, opened);
         QFETCH(QStringList, windowList);
 
         TokalaApp app;
-        for (const QString &id : opened) {
-            if (!allIDs.contains(id))
-                QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"^\\[app\\] .*"_s + id));
-            const QWidget *window = app.windows().open(id);
-            QCOMPARE(window != nullptr, allIDs.contains(id));
-        }
+        for (const WindowId id : opened)
+            QVERIFY(app.windows().open(id));
         QCOMPARE(idsOf(app.windows().windows()), windowList);
+    }
+
+    // A window nobody declared opens nothing, and says so.
+    void undeclaredScenesOpenNothing()
+    {
+        tokala::WindowRegistry registry;
+        QVERIFY(registry.declare({WindowId::main, u"嘟卡提醒"_s, {100, 100}, {}}));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"^\\[app\\] .*dukaStore$"_s));
+        QVERIFY(!registry.open(WindowId::dukaStore));
+        QVERIFY(registry.windows().isEmpty());
     }
 
     void hiddenAndMinimisedWindowsAreNotVisible()
@@ -175,11 +190,11 @@ private Q_SLOTS:
     void duplicateSceneIsRefused()
     {
         tokala::WindowRegistry registry;
-        QVERIFY(registry.declare({u"a"_s, u"First"_s, {100, 100}, {}}));
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"^\\[app\\] .*a$"_s));
-        QVERIFY(!registry.declare({u"a"_s, u"Second"_s, {200, 200}, {}}));
-        QCOMPARE(registry.sceneIDs(), QStringList {u"a"_s});
-        QCOMPARE(registry.open(u"a")->windowTitle(), u"First"_s);
+        QVERIFY(registry.declare({WindowId::dukaStore, u"First"_s, {100, 100}, {}}));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"^\\[app\\] .*dukaStore$"_s));
+        QVERIFY(!registry.declare({WindowId::dukaStore, u"Second"_s, {200, 200}, {}}));
+        QCOMPARE(registry.sceneIDs(), QList<WindowId> {WindowId::dukaStore});
+        QCOMPARE(registry.open(WindowId::dukaStore)->windowTitle(), u"First"_s);
     }
 
     void brandPalette()

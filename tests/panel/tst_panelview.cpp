@@ -148,7 +148,8 @@ private:
     std::unique_ptr<PanelView> shownPanel(AuthStore &auth, ReminderStore &store, bool compact)
     {
         auto panel = std::make_unique<PanelView>(auth, store, layout(compact));
-        panel->setWindowOpener([this](const QString &id) { m_opened.append(id); });
+        panel->setWindowOpener(
+            [this](tokala::WindowId id) { m_opened.append(tokala::windowKey(id)); });
         QSignalSpy loading(&store, &ReminderStore::loadingChanged);
         panel->show();
         if (!waitUntil([&] { return loading.count() >= 2 && !store.loading(); }))

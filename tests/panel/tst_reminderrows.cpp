@@ -235,7 +235,8 @@ private Q_SLOTS:
         m_auth = m_service.makeAuth();
         m_store = m_service.makeStore();
         m_environment = std::make_unique<PanelEnvironment>(*m_auth, *m_store);
-        m_environment->setWindowOpener([this](const QString &id) { m_opened.append(id); });
+        m_environment->setWindowOpener(
+            [this](tokala::WindowId id) { m_opened.append(tokala::windowKey(id)); });
     }
 
     void cleanup()

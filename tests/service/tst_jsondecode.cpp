@@ -1,6 +1,6 @@
 // The JSON readers every record is decoded with.
 #include "service/APIEnvelope.h"
-#include "service/JsonDecode.h"
+#include "util/JsonDecode.h"
 
 #include <QJsonDocument>
 #include <QTest>

@@ -1,4 +1,4 @@
-#include "service/JsonDecode.h"
+#include "util/JsonDecode.h"
 
 #include <cmath>
 
