@@ -6,7 +6,6 @@
 #include "service/APIEnvelope.h"
 #include "service/ReminderRecords.h"
 
-
 #include <benchmark/benchmark.h>
 
 namespace {
