@@ -175,7 +175,7 @@ QCoro::Task<> AuthStore::pollUntilDone(
             co_return;
         if (!*answer) {
             qCInfo(lcLogin).noquote()
-                << QStringLiteral("[login] 轮询失败(继续重试)：") + answer->error().text();
+                << QStringLiteral("轮询失败(继续重试)：") + answer->error().text();
             const bool slept = co_await sleepFor(interval, cancellation);
             if (!slept)
                 co_return;

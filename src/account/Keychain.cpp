@@ -27,12 +27,10 @@ void reportUnavailableOnce(const JobOutcome &outcome, const QString &detail)
         return;
     reported = true;
     if (outcome.timedOut) {
-        qCWarning(lcKeychain).noquote()
-            << QStringLiteral("[Keychain] 系统密钥环没有回应，本次按未登录处理");
+        qCWarning(lcKeychain).noquote() << QStringLiteral("系统密钥环没有回应，本次按未登录处理");
     } else {
         qCWarning(lcKeychain).noquote()
-            << QStringLiteral("[Keychain] 找不到可用的系统密钥环（Secret Service），登录无法保存：")
-                + detail;
+            << QStringLiteral("找不到可用的系统密钥环（Secret Service），登录无法保存：") + detail;
     }
 }
 
@@ -100,7 +98,7 @@ QCoro::Task<> Keychain::set(QString value, QString account) const
     if (outcome.timedOut || outcome.error != QKeychain::NoError) {
         const int status = outcome.timedOut ? -1 : int(outcome.error);
         qCWarning(lcKeychain).noquote()
-            << QStringLiteral("[Keychain] 写入失败 account=%1 status=%2").arg(account).arg(status);
+            << QStringLiteral("写入失败 account=%1 status=%2").arg(account).arg(status);
     }
 }
 

@@ -158,8 +158,7 @@ AlertSound::AlertSound(const QString &resource, QObject *parent)
     : QObject(parent)
 {
     if (!QFile::exists(resource)) {
-        qCWarning(lcSound).noquote()
-            << QStringLiteral("[sound] bundle 里找不到 duka.wav，退回系统音");
+        qCWarning(lcSound).noquote() << QStringLiteral("bundle 里找不到 duka.wav，退回系统音");
         return;
     }
     m_effect = new QSoundEffect(this);

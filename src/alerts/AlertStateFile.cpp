@@ -27,8 +27,7 @@ QJsonArray AlertStateFile::load() const
     const QJsonValue entries
         = content ? QJsonDocument::fromJson(*content).object().value(m_key) : QJsonValue();
     if (!entries.isArray()) {
-        qCWarning(lcNotify).noquote()
-            << QStringLiteral("[notify] 读不懂%1，已忽略：%2").arg(m_what, m_path);
+        qCWarning(lcNotify).noquote() << QStringLiteral("读不懂%1，已忽略：%2").arg(m_what, m_path);
         return {};
     }
     return entries.toArray();
@@ -40,12 +39,10 @@ void AlertStateFile::save(const QJsonArray &entries) const
     const SafeFile::WriteOutcome outcome = SafeFile::write(m_path, QJsonDocument(state).toJson());
     if (!outcome.movedAside.isEmpty()) {
         qCWarning(lcNotify).noquote()
-            << QStringLiteral("[notify] %1的位置上不是普通文件，已挪到 %2")
-                   .arg(m_what, outcome.movedAside);
+            << QStringLiteral("%1的位置上不是普通文件，已挪到 %2").arg(m_what, outcome.movedAside);
     }
     if (!outcome.written) {
-        qCWarning(lcNotify).noquote()
-            << QStringLiteral("[notify] %1写不进去：%2").arg(m_what, m_path);
+        qCWarning(lcNotify).noquote() << QStringLiteral("%1写不进去：%2").arg(m_what, m_path);
     }
 }
 

@@ -285,7 +285,7 @@ void NotificationCenter::fireDue()
     }
     if (missed > 0) {
         qCInfo(lcNotify).noquote()
-            << QStringLiteral("[notify] %1 条通知已错过时间太久，不再弹出").arg(missed);
+            << QStringLiteral("%1 条通知已错过时间太久，不再弹出").arg(missed);
     }
     arm();
 }

@@ -121,13 +121,12 @@ void Notifications::logServerProblem(const NotificationServerProblem &problem) c
 {
     // Many desktops (and every headless session) run no notification server; that is no fault.
     if (problem.kind == NotificationServerProblem::Kind::noServer) {
-        qCInfo(lcNotify).noquote() << (panel()
-                ? QStringLiteral("[notify] 没有桌面通知服务，提醒只用浮动面板显示")
-                : QStringLiteral("[notify] 没有桌面通知服务，浮动面板也已关闭，提醒不会弹出"));
+        qCInfo(lcNotify).noquote()
+            << (panel() ? QStringLiteral("没有桌面通知服务，提醒只用浮动面板显示")
+                        : QStringLiteral("没有桌面通知服务，浮动面板也已关闭，提醒不会弹出"));
         return;
     }
-    qCWarning(lcNotify).noquote() << QStringLiteral("[notify] 申请通知权限失败：")
-            + problem.message;
+    qCWarning(lcNotify).noquote() << QStringLiteral("申请通知权限失败：") + problem.message;
 }
 
 QCoro::Task<> Notifications::refreshAuthorization()
@@ -153,7 +152,7 @@ QCoro::Task<> Notifications::reschedule(QList<Reminder> items)
     }
     const QList<DueAlert> list = dueList(items, now, now.addSecs(horizonSeconds), maximumAlerts);
     schedule(list, now);
-    qCInfo(lcNotify).noquote() << QStringLiteral("[notify] 已排 %1 条本地通知").arg(list.size());
+    qCInfo(lcNotify).noquote() << QStringLiteral("已排 %1 条本地通知").arg(list.size());
 }
 
 void Notifications::schedule(const QList<DueAlert> &list, const QDateTime &now)
@@ -191,7 +190,7 @@ QCoro::Task<> Notifications::sendTestNotification()
         co_return;
     if (!m_authorized) {
         qCWarning(lcNotify).noquote()
-            << QStringLiteral("[notify] 没有通知权限，去「系统设置 → 通知 → 嘟卡提醒」打开");
+            << QStringLiteral("没有通知权限，去「系统设置 → 通知 → 嘟卡提醒」打开");
         co_return;
     }
     const bool withSound = sound();

@@ -42,7 +42,7 @@ bool MissingTrayCheck::checkNow()
     if (defaults.boolValue(key).value_or(false))
         return false;
     defaults.setBool(key, true);
-    qCInfo(lcApp) << "[app] 找不到系统托盘，铃铛图标无法显示";
+    qCInfo(lcApp) << "找不到系统托盘，铃铛图标无法显示";
     m_options.present();
     return true;
 }

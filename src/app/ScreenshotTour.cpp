@@ -104,7 +104,7 @@ QCoro::Task<> ScreenshotTour::run()
         if (QScreen *screen = QGuiApplication::primaryScreen()) {
             const QString path = QDir(m_directory).filePath(QStringLiteral("desktop.png"));
             if (screen->grabWindow(0).save(path))
-                qCInfo(lcApp).noquote() << QStringLiteral("[app] 截图：") + path;
+                qCInfo(lcApp).noquote() << QStringLiteral("截图：") + path;
             else
                 fail(QStringLiteral("无法保存 ") + path);
         }
@@ -148,13 +148,13 @@ void ScreenshotTour::save(QWidget *widget, const QString &name)
         fail(QStringLiteral("无法保存 ") + path);
         return;
     }
-    qCInfo(lcApp).noquote() << QStringLiteral("[app] 截图：") + path;
+    qCInfo(lcApp).noquote() << QStringLiteral("截图：") + path;
 }
 
 void ScreenshotTour::fail(const QString &why)
 {
     ++m_failures;
-    qCWarning(lcApp).noquote() << QStringLiteral("[app] 截图之旅：") + why;
+    qCWarning(lcApp).noquote() << QStringLiteral("截图之旅：") + why;
 }
 
 } // namespace tokala

@@ -44,7 +44,7 @@ SingleInstance::Outcome SingleInstance::start()
     if (isListening())
         return Outcome::listening;
     if (m_socketPath.isEmpty()) {
-        qCWarning(lcApp) << "[app] 没有运行时目录，不检查是否已在运行";
+        qCWarning(lcApp) << "没有运行时目录，不检查是否已在运行";
         return Outcome::unavailable;
     }
 
@@ -52,7 +52,7 @@ SingleInstance::Outcome SingleInstance::start()
     // lock is held only while deciding; a crashed holder's lock counts as stale at once.
     QLockFile decision(m_socketPath + QStringLiteral(".lock"));
     if (!decision.tryLock(int(m_patience.count())))
-        qCWarning(lcApp).noquote() << QStringLiteral("[app] 无法锁定：") + decision.fileName();
+        qCWarning(lcApp).noquote() << QStringLiteral("无法锁定：") + decision.fileName();
 
     switch (askRunningInstance()) {
     case Probe::handedOver:
@@ -82,7 +82,7 @@ SingleInstance::Probe SingleInstance::askRunningInstance() const
             return Probe::staleSocket;
         default:
             qCWarning(lcApp).noquote()
-                << QStringLiteral("[app] 已在运行的程序没有应答：") + socket.errorString();
+                << QStringLiteral("已在运行的程序没有应答：") + socket.errorString();
             return Probe::unresponsive;
         }
     }
@@ -94,7 +94,7 @@ SingleInstance::Probe SingleInstance::askRunningInstance() const
         socket.waitForDisconnected(waitMs);
     if (!written) {
         qCWarning(lcApp).noquote()
-            << QStringLiteral("[app] 无法唤出已在运行的程序：") + socket.errorString();
+            << QStringLiteral("无法唤出已在运行的程序：") + socket.errorString();
         return Probe::unresponsive;
     }
     return Probe::handedOver;
@@ -105,7 +105,7 @@ bool SingleInstance::listen()
     if (m_server.listen(m_socketPath))
         return true;
     qCWarning(lcApp).noquote()
-        << QStringLiteral("[app] 无法监听 %1：%2").arg(m_socketPath, m_server.errorString());
+        << QStringLiteral("无法监听 %1：%2").arg(m_socketPath, m_server.errorString());
     return false;
 }
 

@@ -52,7 +52,7 @@ TokalaApp::~TokalaApp() = default;
 
 void TokalaApp::handleSecondLaunch()
 {
-    qCInfo(lcApp) << "[app] 再次启动：显示已打开的窗口";
+    qCInfo(lcApp) << "再次启动：显示已打开的窗口";
     m_delegate.applicationShouldHandleReopen(m_windows.hasVisibleWindows());
 }
 

@@ -63,7 +63,7 @@ WindowRegistry::~WindowRegistry() = default;
 bool WindowRegistry::declare(SceneDescription scene)
 {
     if (this->scene(scene.id)) {
-        qCWarning(lcApp).noquote() << QStringLiteral("[app] 窗口 id 重复：") + windowKey(scene.id);
+        qCWarning(lcApp).noquote() << QStringLiteral("窗口 id 重复：") + windowKey(scene.id);
         return false;
     }
     m_scenes.push_back(std::move(scene));
@@ -85,7 +85,7 @@ QWidget *WindowRegistry::open(WindowId id)
     if (!window) {
         const SceneDescription *description = scene(id);
         if (!description) {
-            qCWarning(lcApp).noquote() << QStringLiteral("[app] 没有这个窗口：") + windowKey(id);
+            qCWarning(lcApp).noquote() << QStringLiteral("没有这个窗口：") + windowKey(id);
             return nullptr;
         }
         window = m_windows.emplace_back(makeWindow(*description)).get();

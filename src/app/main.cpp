@@ -12,8 +12,7 @@
 
 int main(int argc, char *argv[])
 {
-    // Log lines carry their own bracketed tag and nothing else.
-    qSetMessagePattern(QStringLiteral("%{message}"));
+    tokala::installLogFormat();
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("tokala"));
@@ -25,8 +24,8 @@ int main(int argc, char *argv[])
     // The end of the session, `kill` or Ctrl+C quit the normal way, and so does nothing else.
     tokala::TerminationSignals termination;
     QObject::connect(&termination, &tokala::TerminationSignals::received, &app, [](int signal) {
-        qCInfo(lcApp).noquote() << QStringLiteral("[app] 收到 %1，正常退出")
-                                       .arg(tokala::TerminationSignals::name(signal));
+        qCInfo(lcApp).noquote()
+            << QStringLiteral("收到 %1，正常退出").arg(tokala::TerminationSignals::name(signal));
         QApplication::closeAllWindows();
         QApplication::quit();
     });
@@ -35,7 +34,7 @@ int main(int argc, char *argv[])
     auto instance
         = std::make_unique<tokala::SingleInstance>(tokala::SingleInstance::defaultSocketPath());
     if (instance->start() == tokala::SingleInstance::Outcome::handedOver) {
-        qCInfo(lcApp) << "[app] 嘟卡提醒已在运行，已请它显示窗口";
+        qCInfo(lcApp) << "嘟卡提醒已在运行，已请它显示窗口";
         return 0;
     }
 

@@ -31,7 +31,7 @@ public:
             return;
         reported().insert(filePath);
         qCWarning(lcSettings).noquote()
-            << QStringLiteral("[settings] 设置文件已损坏，暂用默认值：") + filePath;
+            << QStringLiteral("设置文件已损坏，暂用默认值：") + filePath;
     }
 
     static void forget(const QString &filePath)
@@ -82,11 +82,10 @@ bool keepDamagedFileAside(const QString &filePath)
     const std::optional<QString> aside = SafeFile::moveAside(filePath);
     if (!aside) {
         qCWarning(lcSettings).noquote()
-            << QStringLiteral("[settings] 损坏的设置文件无法另存，本次设置未写入：") + filePath;
+            << QStringLiteral("损坏的设置文件无法另存，本次设置未写入：") + filePath;
         return false;
     }
-    qCWarning(lcSettings).noquote()
-        << QStringLiteral("[settings] 损坏的设置文件已另存为 ") + *aside;
+    qCWarning(lcSettings).noquote() << QStringLiteral("损坏的设置文件已另存为 ") + *aside;
     DamageReports::forget(filePath);
     return true;
 }
@@ -97,12 +96,10 @@ void writeSettings(const QString &filePath, const QJsonObject &values)
         = SafeFile::write(filePath, QJsonDocument(values).toJson(QJsonDocument::Indented));
     if (!outcome.movedAside.isEmpty()) {
         qCWarning(lcSettings).noquote()
-            << QStringLiteral("[settings] 设置文件的位置上不是普通文件，已另存为 ")
-                + outcome.movedAside;
+            << QStringLiteral("设置文件的位置上不是普通文件，已另存为 ") + outcome.movedAside;
     }
     if (!outcome.written)
-        qCWarning(lcSettings).noquote()
-            << QStringLiteral("[settings] 无法写入设置文件 ") + filePath;
+        qCWarning(lcSettings).noquote() << QStringLiteral("无法写入设置文件 ") + filePath;
 }
 
 template <typename Change>

@@ -180,7 +180,7 @@ APIError APIClient::decodingFailure(
     const QString &path, const json::DecodeError &error, const QByteArray &body)
 {
     constexpr qsizetype shownBytes = 200;
-    qCInfo(lcApi).noquote() << QStringLiteral("[API] 解析失败 ") + path + QStringLiteral("：")
+    qCInfo(lcApi).noquote() << QStringLiteral("解析失败 ") + path + QStringLiteral("：")
             + error.description() + QStringLiteral("  原文前 200 字节：")
             + loggableExcerpt(body.left(shownBytes));
     return APIError::decoding(unexpectedContent);
@@ -195,7 +195,7 @@ APIError APIClient::envelopeFailure(qint64 code, const std::optional<QString> &m
 
 void APIClient::logFailover(const APIError &primaryFailure)
 {
-    qCInfo(lcApi).noquote() << QStringLiteral("[API] 主节点失败(") + primaryFailure.text()
+    qCInfo(lcApi).noquote() << QStringLiteral("主节点失败(") + primaryFailure.text()
             + QStringLiteral(")，降级到热备");
 }
 

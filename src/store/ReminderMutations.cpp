@@ -5,13 +5,10 @@
 
 #include "service/BJ.h"
 #include "service/OperationRecords.h"
-
-#include <QLoggingCategory>
+#include "util/Logging.h"
 
 namespace tokala {
 namespace {
-
-Q_LOGGING_CATEGORY(lcMiniProgram, "tokala.mp", QtInfoMsg) // "[mp] "
 
 const QString emptyTitleText = QStringLiteral("标题不能为空");
 const QString notSignedInText = QStringLiteral("未登录");
@@ -183,8 +180,7 @@ QCoro::Task<> ReminderStore::openMiniProgramFor(
     if (!session)
         co_return;
     if (!link) {
-        qCInfo(lcMiniProgram).noquote()
-            << QStringLiteral("[mp] 打开小程序失败：") + link.error().text();
+        qCInfo(lcMiniProgram).noquote() << QStringLiteral("打开小程序失败：") + link.error().text();
         if (link.error().isUnauthorized())
             failureMessage(link.error(), auth);
         co_return;

@@ -140,7 +140,8 @@ private Q_SLOTS:
         QFETCH(QString, path);
         QFETCH(int, warnings);
         for (int i = 0; i < warnings; ++i)
-            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^\\[app\\] ")));
+            QTest::ignoreMessage(QtWarningMsg,
+                QRegularExpression(QStringLiteral("^(没有运行时目录|无法锁定：|无法监听 )")));
         SingleInstance alone(path, patience);
         QCOMPARE(alone.start(), Outcome::unavailable);
         QVERIFY(!alone.isListening());

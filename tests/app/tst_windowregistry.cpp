@@ -169,7 +169,7 @@ private Q_SLOTS:
     {
         tokala::WindowRegistry registry;
         QVERIFY(registry.declare({WindowId::main, u"嘟卡提醒"_s, {100, 100}, {}}));
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"^\\[app\\] .*dukaStore$"_s));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"^没有这个窗口：.*dukaStore$"_s));
         QVERIFY(!registry.open(WindowId::dukaStore));
         QVERIFY(registry.windows().isEmpty());
     }
@@ -191,7 +191,7 @@ private Q_SLOTS:
     {
         tokala::WindowRegistry registry;
         QVERIFY(registry.declare({WindowId::dukaStore, u"First"_s, {100, 100}, {}}));
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"^\\[app\\] .*dukaStore$"_s));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"^窗口 id 重复：.*dukaStore$"_s));
         QVERIFY(!registry.declare({WindowId::dukaStore, u"Second"_s, {200, 200}, {}}));
         QCOMPARE(registry.sceneIDs(), QList<WindowId> {WindowId::dukaStore});
         QCOMPARE(registry.open(WindowId::dukaStore)->windowTitle(), u"First"_s);

@@ -1,5 +1,7 @@
 #include "LogCapture.h"
 
+#include "util/Logging.h"
+
 #include <QMutex>
 
 namespace tokala::test {
@@ -29,7 +31,8 @@ LogCapture::~LogCapture()
 void LogCapture::handle(QtMsgType, const QMessageLogContext &context, const QString &message)
 {
     const QMutexLocker lock(&captureMutex);
-    captured.append({QString::fromUtf8(context.category ? context.category : ""), message});
+    captured.append(
+        {QString::fromUtf8(context.category ? context.category : ""), logLine(context, message)});
 }
 
 QStringList LogCapture::lines() const

@@ -6,8 +6,8 @@
 
 namespace tokala::test {
 
-// Collects the log lines written while it lives (message text only, as the system log shows
-// them), instead of printing them.
+// Collects the log lines written while it lives, as the system log shows them (the category's
+// tag, then the message text: see logLine()), instead of printing them.
 class LogCapture final
 {
 public:
