@@ -1,5 +1,7 @@
 #include "app/BadgeLoop.h"
 
+#include "util/Detached.h"
+
 namespace tokala {
 
 Badge badgeFor(qsizetype todayCount)
@@ -27,7 +29,7 @@ void BadgeLoop::start()
 {
     stop();
     m_task.emplace();
-    run(QPointer<BadgeLoop>(this), *m_task);
+    startDetached(run(QPointer<BadgeLoop>(this), *m_task));
 }
 
 void BadgeLoop::stop()

@@ -6,6 +6,7 @@
 #include "app/TokalaApp.h"
 #include "panel/PanelView.h"
 #include "store/ReminderStore.h"
+#include "util/Detached.h"
 #include "util/Logging.h"
 
 #include <QApplication>
@@ -40,21 +41,22 @@ ScreenshotTour::~ScreenshotTour()
 void ScreenshotTour::start()
 {
     // From inside the event loop, so that the tour's end can end it.
-    QTimer::singleShot(0, this, [this] { std::ignore = run(); });
+    QTimer::singleShot(0, this, [this] { startDetached(run(this)); });
 }
 
-QCoro::Task<> ScreenshotTour::run()
+QCoro::Task<> ScreenshotTour::run(QPointer<ScreenshotTour> self)
 {
     AuthStore &auth = Shared::auth();
     ReminderStore &store = Shared::store();
-    QWidget *mainWindow = m_app.windows().find(Shared::mainWindowID);
-    if (!QDir().mkpath(m_directory)) {
-        fail(QStringLiteral("无法创建文件夹 ") + m_directory);
+    const CancelToken cancel = self->m_cancel;
+    const QPointer<QWidget> mainWindow = self->m_app.windows().find(Shared::mainWindowID);
+    if (!QDir().mkpath(self->m_directory)) {
+        self->fail(QStringLiteral("无法创建文件夹 ") + self->m_directory);
         QCoreApplication::exit(1);
         co_return;
     }
     if (!mainWindow) {
-        fail(QStringLiteral("主窗口没有打开"));
+        self->fail(QStringLiteral("主窗口没有打开"));
         QCoreApplication::exit(1);
         co_return;
     }
@@ -63,82 +65,95 @@ QCoro::Task<> ScreenshotTour::run()
         [&auth] {
             return auth.state() == AuthStore::LoginState::loggingIn && !auth.qrImage().isNull();
         },
-        loginScreenTimeout);
+        loginScreenTimeout, cancel);
+    if (!self || !mainWindow)
+        co_return;
     if (loginShown) {
-        co_await settle();
-        save(mainWindow, QStringLiteral("login.png"));
+        co_await settle(cancel);
+        if (!self || !mainWindow)
+            co_return;
+        self->save(mainWindow, QStringLiteral("login.png"));
     } else if (auth.state() != AuthStore::LoginState::loggedIn) {
-        fail(QStringLiteral("登录二维码没有出现"));
+        self->fail(QStringLiteral("登录二维码没有出现"));
     }
 
     const bool signedIn = co_await waitFor(
-        [&auth] { return auth.state() == AuthStore::LoginState::loggedIn; }, signInTimeout);
+        [&auth] { return auth.state() == AuthStore::LoginState::loggedIn; }, signInTimeout, cancel);
+    if (!self || !mainWindow)
+        co_return;
     if (!signedIn) {
-        fail(QStringLiteral("没有登录成功"));
+        self->fail(QStringLiteral("没有登录成功"));
         QCoreApplication::exit(1);
         co_return;
     }
     const bool loaded = co_await waitFor(
-        [&store] { return !store.loading() && !store.items().isEmpty(); }, loadTimeout);
+        [&store] { return !store.loading() && !store.items().isEmpty(); }, loadTimeout, cancel);
+    if (!self || !mainWindow)
+        co_return;
     if (!loaded)
-        fail(QStringLiteral("提醒没有加载出来"));
+        self->fail(QStringLiteral("提醒没有加载出来"));
 
-    if (auto *panel = mainWindow->findChild<PanelView *>()) {
+    if (const QPointer<PanelView> panel = mainWindow->findChild<PanelView *>()) {
         for (const PanelMode mode : allPanelModes) {
             panel->setMode(mode);
-            co_await settle();
-            save(mainWindow, QStringLiteral("panel-") + identifier(mode) + QStringLiteral(".png"));
+            co_await settle(cancel);
+            if (!self || !mainWindow || !panel)
+                co_return;
+            self->save(
+                mainWindow, QStringLiteral("panel-") + identifier(mode) + QStringLiteral(".png"));
         }
     } else {
-        fail(QStringLiteral("主窗口里没有面板"));
+        self->fail(QStringLiteral("主窗口里没有面板"));
     }
 
     // The tray click prefers an open main window to the popover, so the window steps aside the
     // way a person would close it.
     mainWindow->close();
-    m_app.delegate().togglePopover();
-    Popover &popover = m_app.delegate().popover();
-    co_await settle();
+    self->m_app.delegate().togglePopover();
+    co_await settle(cancel);
+    if (!self)
+        co_return;
+    Popover &popover = self->m_app.delegate().popover();
     if (popover.isVisible()) {
-        save(&popover, QStringLiteral("popover.png"));
+        self->save(&popover, QStringLiteral("popover.png"));
         if (QScreen *screen = QGuiApplication::primaryScreen()) {
-            const QString path = QDir(m_directory).filePath(QStringLiteral("desktop.png"));
+            const QString path = QDir(self->m_directory).filePath(QStringLiteral("desktop.png"));
             if (screen->grabWindow(0).save(path))
                 qCInfo(lcApp).noquote() << QStringLiteral("截图：") + path;
             else
-                fail(QStringLiteral("无法保存 ") + path);
+                self->fail(QStringLiteral("无法保存 ") + path);
         }
         popover.dismiss();
     } else {
-        fail(QStringLiteral("弹出面板没有打开"));
+        self->fail(QStringLiteral("弹出面板没有打开"));
     }
 
     for (QWidget *window : QApplication::topLevelWidgets()) {
         if (auto *box = qobject_cast<QMessageBox *>(window); box && box->isVisible())
-            save(box, QStringLiteral("tray-warning.png"));
+            self->save(box, QStringLiteral("tray-warning.png"));
     }
 
-    QCoreApplication::exit(m_failures == 0 ? 0 : 1);
+    QCoreApplication::exit(self->m_failures == 0 ? 0 : 1);
 }
 
 QCoro::Task<bool> ScreenshotTour::waitFor(
-    std::function<bool()> condition, std::chrono::milliseconds timeout)
+    std::function<bool()> condition, std::chrono::milliseconds timeout, CancelToken cancel)
 {
     QElapsedTimer waited;
     waited.start();
     while (!condition()) {
         if (waited.elapsed() > timeout.count())
             co_return false;
-        const bool slept = co_await sleepFor(100ms, m_cancel);
+        const bool slept = co_await sleepFor(100ms, cancel);
         if (!slept)
             co_return false;
     }
     co_return true;
 }
 
-QCoro::Task<bool> ScreenshotTour::settle()
+QCoro::Task<bool> ScreenshotTour::settle(CancelToken cancel)
 {
-    return sleepFor(settleTime, m_cancel);
+    return sleepFor(settleTime, std::move(cancel));
 }
 
 void ScreenshotTour::save(QWidget *widget, const QString &name)

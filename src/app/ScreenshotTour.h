@@ -3,6 +3,7 @@
 #include "util/Cancellation.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <chrono>
@@ -36,11 +37,12 @@ public:
     void start();
 
 private:
-    QCoro::Task<> run();
-    // Checks `condition` every 100 ms; false when it still fails after `timeout`.
-    QCoro::Task<bool> waitFor(std::function<bool()> condition, std::chrono::milliseconds timeout);
+    static QCoro::Task<> run(QPointer<ScreenshotTour> self);
+    // Checks `condition` every 100 ms; false when it still fails after `timeout`, or cancelled.
+    static QCoro::Task<bool> waitFor(
+        std::function<bool()> condition, std::chrono::milliseconds timeout, CancelToken cancel);
     // Lets layouts, images and fonts settle before a picture.
-    QCoro::Task<bool> settle();
+    static QCoro::Task<bool> settle(CancelToken cancel);
     void save(QWidget *widget, const QString &name);
     void fail(const QString &why);
 

@@ -10,6 +10,7 @@
 #include "ui/Brand.h"
 #include "ui/Spinner.h"
 #include "ui/WindowId.h"
+#include "util/Detached.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -114,9 +115,8 @@ QAbstractButton *PanelFooter::buildRefresh()
     m_refresh->setToolTip(QStringLiteral("刷新"));
     m_refresh->setAccessibleName(m_refresh->toolTip());
     m_refreshIcon = m_refresh->icon();
-    connect(m_refresh, &QAbstractButton::clicked, this, [this] {
-        PanelWidgets::startFor(this, m_environment.store().load(m_environment.auth(), true));
-    });
+    connect(m_refresh, &QAbstractButton::clicked, this,
+        [this] { startDetached(m_environment.store().load(m_environment.auth(), true)); });
     // The spinner turns inside the button, which stays where it is and keeps the keyboard.
     m_refresh->setFixedSize(m_refresh->sizeHint());
     m_refreshing = new Spinner(m_refresh);
@@ -177,7 +177,7 @@ void PanelFooter::showCheckin()
 
 void PanelFooter::checkIn()
 {
-    PanelWidgets::startFor(this, m_environment.store().signIn(m_environment.auth()));
+    startDetached(m_environment.store().signIn(m_environment.auth()));
 }
 
 } // namespace tokala

@@ -13,6 +13,7 @@
 #include "time/BeijingClock.h"
 #include "ui/Brand.h"
 #include "ui/Spinner.h"
+#include "util/Detached.h"
 
 #include <QAbstractButton>
 #include <QEvent>
@@ -217,7 +218,7 @@ void PanelView::showBodyState()
 
 void PanelView::reload()
 {
-    PanelWidgets::startFor(this, m_environment.store().load(m_environment.auth(), true));
+    startDetached(m_environment.store().load(m_environment.auth(), true));
 }
 
 void PanelView::toggleSettings()

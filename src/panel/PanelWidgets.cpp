@@ -98,14 +98,4 @@ QAbstractButton *symbolButton(QStringView name, int size, const QColor &colour, 
     return button;
 }
 
-void startFor(QObject *owner, QCoro::Task<> task, std::function<void()> then)
-{
-    // The coroutine frame frees itself once it has finished.
-    [](QPointer<QObject> guard, QCoro::Task<> inner, std::function<void()> after) -> QCoro::Task<> {
-        co_await std::move(inner);
-        if (guard && after)
-            after();
-    }(owner, std::move(task), std::move(then));
-}
-
 } // namespace tokala::PanelWidgets

@@ -3,11 +3,7 @@
 #include "store/ReminderViews.h"
 #include "ui/Style.h"
 
-#include <QCoroTask>
 #include <QFrame>
-#include <QPointer>
-
-#include <functional>
 
 class QAbstractButton;
 class QLabel;
@@ -42,9 +38,5 @@ void styleAsCard(QFrame *frame);
 // A flat button with a symbol only, in `colour`, turning to the primary colour on hover.
 [[nodiscard]] QAbstractButton *symbolButton(
     QStringView name, int size, const QColor &colour, QWidget *parent);
-
-// Starts `task` on behalf of `owner`. `then` runs when the task has finished, and only if
-// `owner` still exists: a view that is gone is never touched again.
-void startFor(QObject *owner, QCoro::Task<> task, std::function<void()> then = {});
 
 } // namespace tokala::PanelWidgets

@@ -5,6 +5,7 @@
 #include "store/ReminderStore.h"
 #include "ui/Brand.h"
 #include "ui/WindowId.h"
+#include "util/Detached.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
@@ -95,8 +96,8 @@ void QuickAddCard::submit()
     if (title.trimmed().isEmpty())
         return;
     m_field->clear();
-    awaitAdd(
-        this, ++m_attempts, title, m_environment.store().quickAdd(title, m_environment.auth()));
+    startDetached(awaitAdd(
+        this, ++m_attempts, title, m_environment.store().quickAdd(title, m_environment.auth())));
 }
 
 QString QuickAddCard::error() const

@@ -9,6 +9,7 @@
 #include "ui/Brand.h"
 #include "ui/Symbols.h"
 #include "ui/WindowId.h"
+#include "util/Detached.h"
 
 #include <QFontDatabase>
 #include <QGuiApplication>
@@ -307,8 +308,8 @@ void ReminderDetail::confirmDelete()
     m_saving = true;
     m_confirmButton->setEnabled(false);
     m_cancelButton->setEnabled(false);
-    PanelWidgets::startFor(
-        this, m_environment.store().remove(m_item, m_environment.auth()), [this] { close(); });
+    startDetached(
+        m_environment.store().remove(m_item, m_environment.auth()), this, [this] { close(); });
 }
 
 } // namespace tokala

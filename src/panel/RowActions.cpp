@@ -4,6 +4,7 @@
 #include "panel/PanelLabels.h"
 #include "panel/PanelWidgets.h"
 #include "store/ReminderStore.h"
+#include "util/Detached.h"
 
 #include <QMenu>
 
@@ -22,7 +23,7 @@ RowActions::~RowActions()
 
 void RowActions::complete(const Reminder &reminder)
 {
-    PanelWidgets::startFor(this, m_environment.store().complete(reminder, m_environment.auth()));
+    startDetached(m_environment.store().complete(reminder, m_environment.auth()));
 }
 
 void RowActions::toggleDetail(const Reminder &reminder, const QRect &anchor)

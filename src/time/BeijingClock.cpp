@@ -5,6 +5,7 @@
 #include "service/BJ.h"
 #include "time/UnixTime.h"
 #include "util/Clock.h"
+#include "util/Detached.h"
 
 #include <QTimer>
 
@@ -91,7 +92,7 @@ void BeijingClock::resync()
         m_sync->cancel();
     m_sync.emplace();
     // The task frees itself when it ends; cancelling m_sync ends it promptly.
-    std::ignore = synchronizeTask(this, m_setup.service, m_setup.preferredHost, *m_sync);
+    startDetached(synchronizeTask(this, m_setup.service, m_setup.preferredHost, *m_sync));
 }
 
 void BeijingClock::setNow(const QDateTime &now)
