@@ -2,11 +2,11 @@
 
 #include "service/AccountRecords.h"
 #include "util/Clock.h"
+#include "util/Detached.h"
 #include "util/Logging.h"
 
 #include <QBuffer>
 #include <QImageReader>
-#include <QPointer>
 
 #include <algorithm>
 #include <limits>
@@ -60,32 +60,39 @@ AuthStore::~AuthStore()
 
 void AuthStore::bootstrap()
 {
-    [](QPointer<AuthStore> self) -> QCoro::Task<> {
-        const std::optional<QString> token
-            = co_await self->m_keychain.get(Keychain::tokenAccount.toString());
-        // Something else (a login, a sign-out) may have decided the state meanwhile.
-        if (self && self->m_state == LoginState::checking)
-            self->setState(token ? LoginState::loggedIn : LoginState::loggedOut);
-    }(this);
+    startDetached(readStoredToken(this, m_keychain));
+}
+
+QCoro::Task<> AuthStore::readStoredToken(QPointer<AuthStore> self, Keychain keychain)
+{
+    Token token = co_await keychain.get(Keychain::tokenAccount.toString());
+    // Something else (a login, a sign-out) may have decided the state meanwhile.
+    if (!self || self->m_state != LoginState::checking)
+        co_return;
+    self->m_token = std::move(token);
+    self->setState(self->m_token ? LoginState::loggedIn : LoginState::loggedOut);
 }
 
 void AuthStore::beginLogin()
 {
     cancelAttempt();
+    // Whoever was signed in is no longer; the keychain keeps their token until a login replaces
+    // it.
+    m_token.reset();
     setQrImage({});
     setQrError(std::nullopt);
     setSecondsLeft(0);
     setIsPolling(true);
     setState(LoginState::loggingIn);
 
-    m_attempt = CancelToken {};
-    [](QPointer<AuthStore> self, CancelToken cancellation) -> QCoro::Task<> {
-        co_await runLoginFlow(self, cancellation);
+    const CancelToken attempt;
+    m_attempt = attempt;
+    startDetached(runLoginFlow(this, attempt), this, [this, attempt] {
         // Only the current attempt says that polling is over; a cancelled one leaves the flag to
         // whatever replaced it.
-        if (self && !cancellation.isCancelled())
-            self->setIsPolling(false);
-    }(this, *m_attempt);
+        if (!attempt.isCancelled())
+            setIsPolling(false);
+    });
 }
 
 void AuthStore::refreshLogin()
@@ -107,9 +114,10 @@ void AuthStore::handleUnauthorized()
 
 void AuthStore::signOut(std::optional<QString> notice)
 {
-    [](Keychain keychain) -> QCoro::Task<> {
-        co_await keychain.remove(Keychain::tokenAccount.toString());
-    }(m_keychain);
+    // Forgotten before the keychain is even asked to delete it: nothing started from here on can
+    // use it, however long the deletion takes.
+    m_token.reset();
+    startDetached(m_keychain.remove(Keychain::tokenAccount.toString()));
     cancelAttempt();
     setIsPolling(false);
     // The last code was used or abandoned; the login screen must fetch a new one, not show it.
@@ -191,7 +199,8 @@ QCoro::Task<> AuthStore::pollUntilDone(
             continue;
         }
         case PollStatus::ok:
-            if (!result.token) {
+            // An empty token could not even be kept in the keychain.
+            if (!result.token || result.token->isEmpty()) {
                 self->setQrError(QStringLiteral("服务端没有返回登录凭证，请重试"));
                 co_return;
             }
@@ -204,6 +213,9 @@ QCoro::Task<> AuthStore::pollUntilDone(
                     co_return;
                 }
             }
+            // Held even when the keychain could not store it (that was logged): the user is then
+            // signed in for this run only.
+            self->m_token = result.token;
             self->setNotice(std::nullopt);
             self->setState(LoginState::loggedIn);
             co_return;

@@ -6,6 +6,7 @@
 
 #include <QImage>
 #include <QObject>
+#include <QPointer>
 
 #include <chrono>
 #include <optional>
@@ -14,10 +15,12 @@ namespace tokala {
 
 struct DesktopSession;
 
-// The login store: whether the user is signed in, and the QR-code login that gets them there.
-// The user scans the session's QR code with WeChat and confirms on the phone; the store polls the
-// service until then and keeps the token it gets in the keychain (never in a field or a file).
-// One instance lives on the main thread for the whole process (Shared::auth()).
+// The login store: whether the user is signed in, the token of the signed-in user, and the QR-code
+// login that gets them there. The user scans the session's QR code with WeChat and confirms on the
+// phone; the store polls the service until then and stores the token it gets in the keychain,
+// the only place it is ever written to (never a file). While the user is signed in the token is
+// also held here, read once at start-up or received at login, so that nothing else has to ask the
+// keychain for it. One instance lives on the main thread for the whole process (Shared::auth()).
 class AuthStore final : public QObject
 {
     Q_OBJECT
@@ -51,16 +54,20 @@ public:
     // A message for the login screen, set when the service ended the login.
     [[nodiscard]] const std::optional<QString> &notice() const { return m_notice; }
     [[nodiscard]] const Keychain &keychain() const { return m_keychain; }
+    // The signed-in user's token: there exactly while the state is loggedIn, gone the moment the
+    // user signs out. Only for the requests made on the user's behalf; never log or show it.
+    [[nodiscard]] const Token &token() const { return m_token; }
 
-    // Reads the stored token: loggedIn with one, loggedOut without. The state stays checking
-    // until the keychain has answered.
+    // Reads the stored token and keeps it: loggedIn with one, loggedOut without. The state stays
+    // checking until the keychain has answered.
     void bootstrap();
     // Starts a fresh login attempt, stopping any running one.
     void beginLogin();
     // The user's retry: stops any attempt and starts a fresh one.
     void refreshLogin();
-    // The user signs out. Nothing is sent to the service. Both ways of signing out also drop the
-    // last QR code, its countdown and error, so the login screen starts afresh.
+    // The user signs out. Nothing is sent to the service. Both ways of signing out forget the token
+    // at once and delete it from the keychain without waiting; they also drop the last QR code,
+    // its countdown and error, so the login screen starts afresh.
     void logout();
     // The service rejected the token: sign out and tell the user why.
     void handleUnauthorized();
@@ -74,6 +81,7 @@ Q_SIGNALS:
     void noticeChanged();
 
 private:
+    static QCoro::Task<> readStoredToken(QPointer<AuthStore> self, Keychain keychain);
     static QCoro::Task<> runLoginFlow(QPointer<AuthStore> self, CancelToken cancellation);
     static QCoro::Task<> pollUntilDone(
         QPointer<AuthStore> self, CancelToken cancellation, DesktopSession session);
@@ -93,6 +101,7 @@ private:
     std::optional<CancelToken> m_attempt; // the running login attempt, if any
 
     LoginState m_state = LoginState::checking;
+    Token m_token;
     QImage m_qrImage;
     std::optional<QString> m_qrError;
     int m_secondsLeft = 0;

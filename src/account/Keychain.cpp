@@ -66,27 +66,22 @@ std::optional<QString> decodedValue(const QByteArray &data)
     return text;
 }
 
-} // namespace
-
-Keychain::Keychain(QString serviceName, std::chrono::milliseconds timeout)
-    : m_serviceName(std::move(serviceName))
-    , m_timeout(timeout)
-{ }
-
-QCoro::Task<std::optional<QString>> Keychain::get(QString account) const
+// The three calls. Each takes everything by value, so that it may outlive the Keychain that
+// started it.
+QCoro::Task<std::optional<QString>> readValue(
+    QString serviceName, QString account, std::chrono::milliseconds timeout)
 {
-    auto *job = new QKeychain::ReadPasswordJob(m_serviceName);
+    auto *job = new QKeychain::ReadPasswordJob(serviceName);
     job->setKey(account);
-    const JobOutcome outcome = co_await run(job, m_timeout);
+    const JobOutcome outcome = co_await run(job, timeout);
     if (outcome.timedOut || outcome.error != QKeychain::NoError)
         co_return std::nullopt;
     co_return decodedValue(outcome.data);
 }
 
-QCoro::Task<> Keychain::set(QString value, QString account) const
+QCoro::Task<> writeValue(
+    QString serviceName, QString value, QString account, std::chrono::milliseconds timeout)
 {
-    const QString serviceName = m_serviceName;
-    const std::chrono::milliseconds timeout = m_timeout;
     auto *removal = new QKeychain::DeletePasswordJob(serviceName);
     removal->setKey(account);
     co_await run(removal, timeout);
@@ -102,11 +97,33 @@ QCoro::Task<> Keychain::set(QString value, QString account) const
     }
 }
 
+QCoro::Task<> removeValue(QString serviceName, QString account, std::chrono::milliseconds timeout)
+{
+    auto *job = new QKeychain::DeletePasswordJob(serviceName);
+    job->setKey(account);
+    co_await run(job, timeout);
+}
+
+} // namespace
+
+Keychain::Keychain(QString serviceName, std::chrono::milliseconds timeout)
+    : m_serviceName(std::move(serviceName))
+    , m_timeout(timeout)
+{ }
+
+QCoro::Task<std::optional<QString>> Keychain::get(QString account) const
+{
+    return readValue(m_serviceName, std::move(account), m_timeout);
+}
+
+QCoro::Task<> Keychain::set(QString value, QString account) const
+{
+    return writeValue(m_serviceName, std::move(value), std::move(account), m_timeout);
+}
+
 QCoro::Task<> Keychain::remove(QString account) const
 {
-    auto *job = new QKeychain::DeletePasswordJob(m_serviceName);
-    job->setKey(account);
-    co_await run(job, m_timeout);
+    return removeValue(m_serviceName, std::move(account), m_timeout);
 }
 
 } // namespace tokala

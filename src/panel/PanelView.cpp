@@ -197,8 +197,10 @@ bool PanelView::eventFilter(QObject *watched, QEvent *event)
 {
     // The signed-in content appearing: the first time, after signing in again, and every time
     // the popup or window opens. Restoring a minimised window is spontaneous and does not count.
+    // The refresh starts once the showing is over: it puts up the spinner at once, and whoever
+    // shows the panel first hands the quick add the keyboard.
     if (watched == m_content && event->type() == QEvent::Show && !event->spontaneous())
-        reload();
+        QMetaObject::invokeMethod(this, &PanelView::reload, Qt::QueuedConnection);
     return QWidget::eventFilter(watched, event);
 }
 

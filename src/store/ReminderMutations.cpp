@@ -1,6 +1,6 @@
 // The user's changes: create, edit, complete, delete, check in, open the mini-program. Each one
-// reads the token, calls the service and then refreshes the store, so that lists, caches and
-// local alerts follow.
+// takes the signed-in user's token from the login store, calls the service and then refreshes the
+// store, so that lists, caches and local alerts follow.
 #include "store/ReminderStore.h"
 
 #include "service/BJ.h"
@@ -72,8 +72,8 @@ QCoro::Task<std::optional<QString>> ReminderStore::addFor(
     draft.title = draft.title.trimmed();
     if (draft.title.isEmpty())
         co_return emptyTitleText;
-    const Token token = co_await signedInToken(auth);
-    if (!token || !session)
+    const Token token = signedInToken(auth);
+    if (!token)
         co_return notSignedInText;
 
     const APIResult<TitleAck> ack
@@ -84,8 +84,8 @@ QCoro::Task<std::optional<QString>> ReminderStore::addFor(
 QCoro::Task<std::optional<QString>> ReminderStore::editFor(
     Session session, QPointer<AuthStore> auth, Reminder reminder, ReminderChanges changes)
 {
-    const Token token = co_await signedInToken(auth);
-    if (!token || !session)
+    const Token token = signedInToken(auth);
+    if (!token)
         co_return notSignedInText;
     const QJsonObject patch = MutationRules::editPatch(changes);
     if (patch.isEmpty())
@@ -112,8 +112,8 @@ QCoro::Task<std::optional<QString>> ReminderStore::afterSaving(
 QCoro::Task<> ReminderStore::completeFor(
     Session session, QPointer<AuthStore> auth, Reminder reminder, bool deleting)
 {
-    const Token token = co_await signedInToken(auth);
-    if (!token || !session)
+    const Token token = signedInToken(auth);
+    if (!token)
         co_return;
     // The row goes at once; the next refresh brings it back if the service still has it.
     session->dropFromItems(reminder.id);
@@ -150,8 +150,8 @@ QCoro::Task<> ReminderStore::completeFor(
 
 QCoro::Task<> ReminderStore::signInFor(Session session, QPointer<AuthStore> auth)
 {
-    const Token token = co_await signedInToken(auth);
-    if (!token || !session)
+    const Token token = signedInToken(auth);
+    if (!token)
         co_return;
     if (session->m_checkin && session->m_checkin->checkedToday)
         co_return;
@@ -173,8 +173,8 @@ QCoro::Task<> ReminderStore::signInFor(Session session, QPointer<AuthStore> auth
 QCoro::Task<> ReminderStore::openMiniProgramFor(
     Session session, QPointer<AuthStore> auth, QString page)
 {
-    const Token token = co_await signedInToken(auth);
-    if (!token || !session)
+    const Token token = signedInToken(auth);
+    if (!token)
         co_return;
     const APIResult<QString> link = co_await session->m_api.mpScheme(token, page, QString());
     if (!session)

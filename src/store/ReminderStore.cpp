@@ -3,6 +3,7 @@
 
 #include "service/BJ.h"
 #include "util/Clock.h"
+#include "util/Detached.h"
 
 #include <QDesktopServices>
 #include <QSet>
@@ -20,7 +21,7 @@ constexpr qint64 completedPageSize = 60;
 constexpr int soonDays = 3;
 
 // Whether the user is signed in, or may be: at start-up the login store is still reading the
-// keychain, and a refresh then runs on whatever token it finds.
+// keychain.
 bool mayBeSignedIn(AuthStore::LoginState state)
 {
     return state == AuthStore::LoginState::loggedIn || state == AuthStore::LoginState::checking;
@@ -97,7 +98,7 @@ void ReminderStore::startAutoSync(AuthStore &auth)
     m_syncTask = CancelToken {};
     m_syncAuth = &auth;
     m_sincePoll.start();
-    syncLoop(this, &auth, *m_syncTask);
+    startDetached(syncLoop(this, &auth, *m_syncTask));
 }
 
 void ReminderStore::setActive(bool active)
@@ -107,12 +108,22 @@ void ReminderStore::setActive(bool active)
     m_active = active;
     if (!m_syncTask)
         return;
-    if (active && m_syncAuth) {
-        m_sincePoll.restart();
-        refresh(Session(this), m_syncAuth, true);
-    }
+    if (active && m_syncAuth)
+        refreshOnActivation();
     // The loop's wait was measured against the other state's interval.
     m_pollWake.cancel();
+}
+
+void ReminderStore::refreshOnActivation()
+{
+    // There is no token before the keychain has answered: the refresh waits for that answer
+    // (authStateChanged) instead of doing nothing.
+    if (m_syncAuth->state() == AuthStore::LoginState::checking) {
+        m_activationPending = true;
+        return;
+    }
+    m_sincePoll.restart();
+    startDetached(refresh(Session(this), m_syncAuth, true));
 }
 
 QCoro::Task<> ReminderStore::load(AuthStore &auth, bool full)
@@ -154,21 +165,16 @@ std::chrono::milliseconds ReminderStore::pollInterval() const
     return m_active ? m_options.activeInterval : m_options.inactiveInterval;
 }
 
-QCoro::Task<Token> ReminderStore::signedInToken(QPointer<AuthStore> auth)
+Token ReminderStore::signedInToken(const AuthStore *auth)
 {
-    if (!auth || !mayBeSignedIn(auth->state()))
-        co_return std::nullopt;
-    const Keychain keychain = auth->keychain();
-    std::optional<QString> token = co_await keychain.get(Keychain::tokenAccount.toString());
-    // Signed out meanwhile: the keychain may not have deleted the token yet.
-    if (!auth || !mayBeSignedIn(auth->state()))
-        co_return std::nullopt;
-    co_return token;
+    return auth ? auth->token() : Token();
 }
 
 QCoro::Task<> ReminderStore::refresh(Session session, QPointer<AuthStore> auth, bool full)
 {
-    const Token token = co_await signedInToken(auth);
+    // Taken before anything is awaited. A sign-out later on ends the session, which drops
+    // whatever the calls made with it bring back.
+    const Token token = signedInToken(auth);
     if (!token || !session)
         co_return;
     session->setLoading(true);
@@ -332,6 +338,11 @@ void ReminderStore::authStateChanged(AuthStore::LoginState state)
 {
     const AuthStore::LoginState previous = m_authState;
     m_authState = state;
+    if (m_activationPending && state != AuthStore::LoginState::checking) {
+        m_activationPending = false;
+        if (state == AuthStore::LoginState::loggedIn && m_syncAuth)
+            refreshOnActivation();
+    }
     if (!mayBeSignedIn(previous) || mayBeSignedIn(state))
         return;
     // Found signed out at start-up (no token, or a keyring that did not answer): nobody signed

@@ -220,8 +220,10 @@ private:
     static QCoro::Task<std::optional<APIResult<QList<Reminder>>>> fetchReminders(
         Session session, Token token, QCoro::Task<APIResult<ReminderPage>> firstPageCall);
     static QCoro::Task<> refreshSideData(Session session, Token token);
-    // The stored token while the login store says the user is (or may be) signed in.
-    static QCoro::Task<Token> signedInToken(QPointer<AuthStore> auth);
+    // The signed-in user's token as the login store holds it; nothing when nobody is signed in.
+    [[nodiscard]] static Token signedInToken(const AuthStore *auth);
+    // The full refresh of becoming active; put off while the login store reads the keychain.
+    void refreshOnActivation();
     void followAuth(AuthStore &auth);
     enum class Alerts { clear, keep };
     void forget(Alerts alerts);
@@ -269,6 +271,7 @@ private:
     CancelToken m_pollWake; // ends the loop's current wait, to re-read the interval
     QElapsedTimer m_sincePoll; // since the last polling or activation refresh began
     QPointer<AuthStore> m_syncAuth; // whom activation refreshes are for
+    bool m_activationPending = false; // became active before the login store knew the user
     QPointer<AuthStore> m_followedAuth;
     QMetaObject::Connection m_authConnection;
     AuthStore::LoginState m_authState = AuthStore::LoginState::checking;

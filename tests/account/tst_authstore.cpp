@@ -193,6 +193,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("error");
 
         QTest::newRow("ok without token") << pollAnswer("ok") << "服务端没有返回登录凭证，请重试";
+        QTest::newRow("ok with an empty token")
+            << pollAnswer("ok", R"("")") << "服务端没有返回登录凭证，请重试";
         QTest::newRow("ok with empty token field missing") << QByteArray(
             R"({"code":0,"data":{"status":"ok"}})") << "服务端没有返回登录凭证，请重试";
         QTest::newRow("rejected") << pollAnswer("rejected") << "你在手机上拒绝了这次登录";
@@ -405,6 +407,56 @@ private Q_SLOTS:
 
         QCOMPARE(store->state(), State::loggedOut);
         QCOMPARE(storedToken(*store), std::nullopt);
+    }
+
+    void holdsTheTokenWhileSignedIn_data()
+    {
+        QTest::addColumn<bool>("atLogin"); // received at login, or read from the keychain
+        QTest::addColumn<QString>("ending"); // how the user stops being signed in
+
+        for (const bool atLogin : {false, true}) {
+            const char *source = atLogin ? "received at login" : "read at start";
+            for (const char *ending : {"logout", "unauthorized", "new login"})
+                QTest::addRow("%s, %s", source, ending) << atLogin << QString::fromLatin1(ending);
+        }
+    }
+
+    // The token of the signed-in user is held from the moment they are known to be signed in,
+    // and dropped the moment they are not, before the keychain has deleted anything.
+    void holdsTheTokenWhileSignedIn()
+    {
+        QFETCH(bool, atLogin);
+        QFETCH(QString, ending);
+        auto store = makeStore();
+        const QString token = atLogin ? QStringLiteral("fresh-token") : QStringLiteral("kept");
+        if (atLogin) {
+            m_poll = [] { return CannedResponse {200, pollAnswer("ok", R"("fresh-token")")}; };
+            store->beginLogin();
+            QCOMPARE(store->token(), std::nullopt);
+        } else {
+            awaitTask(store->keychain().set(token, QStringLiteral("auth_token")));
+            store->bootstrap();
+            QCOMPARE(store->token(), std::nullopt); // still checking
+        }
+        QVERIFY(waitUntil([&] { return store->state() == State::loggedIn; }));
+        QCOMPARE(store->token(), std::optional(token));
+        m_poll = [] { return CannedResponse {200, pollAnswer("pending")}; };
+
+        if (ending == u"logout")
+            store->logout();
+        else if (ending == u"unauthorized")
+            store->handleUnauthorized();
+        else
+            store->beginLogin();
+
+        QCOMPARE(store->token(), std::nullopt);
+        if (ending == u"new login") {
+            // Nobody signed out: the keychain keeps the token for the next start.
+            QCOMPARE(storedToken(*store), std::optional(token));
+        } else {
+            QVERIFY(waitUntil([&] { return !storedToken(*store); }));
+        }
+        QCOMPARE(store->token(), std::nullopt);
     }
 
     void unauthorizedSignsOutWithANotice()

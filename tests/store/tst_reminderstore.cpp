@@ -51,6 +51,29 @@ QDateTime beijing(const char *text)
     return QDateTime::fromString(QString::fromLatin1(text), Qt::ISODate);
 }
 
+// Starts one of the store's jobs by the operation it sends first, on reminder "a".
+QCoro::Task<> startJob(ReminderStore &store, AuthStore &auth, const QString &op)
+{
+    Reminder reminder;
+    reminder.id = QStringLiteral("a");
+    const auto ignoringMessage = [](QCoro::Task<std::optional<QString>> task) -> QCoro::Task<> {
+        co_await std::move(task);
+    };
+    if (op == u"create")
+        return ignoringMessage(store.add(ReminderDraft {.title = "买菜"}, auth));
+    if (op == u"update")
+        return ignoringMessage(store.edit(reminder, ReminderChanges {.title = "x"}, auth));
+    if (op == u"setStatus")
+        return store.complete(reminder, auth);
+    if (op == u"delete")
+        return store.remove(reminder, auth);
+    if (op == u"checkin")
+        return store.signIn(auth);
+    if (op == u"mpScheme")
+        return store.openMiniProgram(QStringLiteral("pages/index"), auth);
+    return store.load(auth, true);
+}
+
 } // namespace
 
 class TestReminderStore final : public QObject
@@ -517,6 +540,103 @@ private Q_SLOTS:
         QVERIFY(store->logs().isEmpty());
         QVERIFY(!store->loading());
         QCOMPARE(m_rescheduled, QList<QStringList> {QStringList()});
+    }
+
+    void workAsksTheKeychainNothing_data()
+    {
+        QTest::addColumn<QString>("op"); // the first request of the job
+
+        for (const char *op :
+            {"reminders", "create", "update", "setStatus", "delete", "checkin", "mpScheme"})
+            QTest::newRow(op) << QString::fromLatin1(op);
+    }
+
+    // The token read at start-up is held: refreshes and changes run on it, even once the
+    // keychain has lost it.
+    void workAsksTheKeychainNothing()
+    {
+        QFETCH(QString, op);
+        m_service.data.insert("mpScheme", QJsonObject {{"url", "https://mp.example.com/a"}});
+        const auto auth = m_service.makeAuth();
+        const auto store = makeStore();
+        awaitTask(auth->keychain().remove(QStringLiteral("auth_token")));
+        QCOMPARE(awaitTask(auth->keychain().get(QStringLiteral("auth_token"))), std::nullopt);
+
+        awaitTask(startJob(*store, *auth, op));
+
+        QVERIFY2(m_service.ops().contains(op), qPrintable(m_service.ops().join(u' ')));
+        for (const RecordedRequest &request : m_service.requests())
+            QCOMPARE(request.headers.value("authorization"), QByteArray("Bearer tk"));
+        QCOMPARE(auth->state(), State::loggedIn);
+    }
+
+    // The user signs out while a refresh waits for its first answer and signs in again as
+    // someone else before it comes: the late answer is dropped, nothing started after the
+    // sign-out is sent with the old token, and the new token is used at once.
+    void signingOutAndInDuringTheFirstCall()
+    {
+        const auto auth = m_service.makeAuth();
+        const auto store = makeStore();
+        m_service.overrides.insert(
+            "reminders", delayed(envelope(page({reminderJson("late", "2026-05-09")})), 400));
+        m_service.acceptLogins(QStringLiteral("fresh"));
+
+        QCoro::Task<> running = store->load(*auth, true);
+        QVERIFY(waitUntil([&] { return m_service.opSet() == quickSet; }));
+        auth->logout();
+        QCOMPARE(auth->token(), std::nullopt);
+        const qsizetype sentBefore = m_service.ops().size();
+        awaitTask(store->load(*auth, true));
+        QCOMPARE(awaitTask(store->quickAdd(QStringLiteral("倒垃圾"), *auth)),
+            std::optional<QString>("未登录"));
+        QCOMPARE(m_service.ops().size(), sentBefore);
+
+        auth->beginLogin();
+        QVERIFY(waitUntil([&] { return auth->state() == State::loggedIn; }));
+        m_service.overrides.remove("reminders");
+        m_service.clearRequests();
+        awaitTask(std::move(running));
+        QVERIFY(store->items().isEmpty());
+        QVERIFY(store->holidays().isEmpty());
+        QCOMPARE(m_rescheduled, QList<QStringList> {QStringList()}); // the sign-out's
+
+        awaitTask(store->load(*auth, false));
+        QCOMPARE(m_service.opSet(), slowSet);
+        for (const RecordedRequest &request : m_service.requests())
+            QCOMPARE(request.headers.value("authorization"), QByteArray("Bearer fresh"));
+        QCOMPARE(idsOf(store->items()), (QStringList {"a", "b"}));
+    }
+
+    // Becoming active while the login store still reads the keychain: the full refresh runs
+    // once it has found the user signed in, and not at all when it finds nobody.
+    void activationWhileCheckingWaitsForTheKeychain_data()
+    {
+        QTest::addColumn<bool>("signedIn");
+        QTest::newRow("token stored") << true;
+        QTest::newRow("nothing stored") << false;
+    }
+
+    void activationWhileCheckingWaitsForTheKeychain()
+    {
+        QFETCH(bool, signedIn);
+        const auto auth = m_service.makeAuth(signedIn, false);
+        const auto store = makeStore();
+        store->startAutoSync(*auth);
+        auth->bootstrap();
+        store->setActive(true);
+        QCOMPARE(auth->state(), State::checking);
+
+        QVERIFY(waitUntil([&] { return auth->state() != State::checking; }));
+        if (signedIn) {
+            QVERIFY(waitUntil([&] { return !m_rescheduled.isEmpty(); }));
+            QCOMPARE(m_service.opSet(), slowSet);
+            QCOMPARE(m_rescheduled, QList<QStringList> {(QStringList {"a", "b"})});
+        } else {
+            QCOMPARE(auth->state(), State::loggedOut);
+            awaitTask(store->load(*auth, false));
+            QVERIFY(m_service.ops().isEmpty());
+            QVERIFY(m_rescheduled.isEmpty());
+        }
     }
 
     void resetForgetsTheUser()

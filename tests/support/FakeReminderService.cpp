@@ -4,6 +4,8 @@
 
 #include "account/AuthStore.h"
 
+#include <QBuffer>
+#include <QImage>
 #include <QJsonDocument>
 
 #include <algorithm>
@@ -201,6 +203,24 @@ std::unique_ptr<AuthStore> FakeReminderService::makeAuth(bool signedIn, bool boo
             qFatal("the keyring did not answer");
     }
     return auth;
+}
+
+void FakeReminderService::acceptLogins(const QString &token)
+{
+    QImage code(21, 21, QImage::Format_RGB32);
+    code.fill(Qt::white);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    code.save(&buffer, "PNG");
+    overrides.insert(QStringLiteral("desktop/session"),
+        CannedResponse {200,
+            envelope(QJsonObject {{"ticket", "T1"}, {"poll_secret", "S1"}, {"expires_in", 120},
+                {"qrcode",
+                    QStringLiteral("data:image/png;base64,")
+                        + QString::fromLatin1(png.toBase64())}})});
+    overrides.insert(QStringLiteral("desktop/session/poll"),
+        CannedResponse {200, envelope(QJsonObject {{"status", "ok"}, {"token", token}})});
 }
 
 ReminderStore::Options FakeReminderService::storeOptions() const

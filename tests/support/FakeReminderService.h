@@ -58,6 +58,9 @@ public:
     // A login store with a keyring service of its own: holding a token (signed in once
     // bootstrapped) or not; bootstrapped or still checking.
     [[nodiscard]] std::unique_ptr<AuthStore> makeAuth(bool signedIn = true, bool bootstrap = true);
+    // Lets every QR-code login of this generation end on its first poll with `token`, as when
+    // the phone confirms at once.
+    void acceptLogins(const QString &token);
     // What a store against this generation is made with: polling every hour, links opened
     // nowhere. Adjust it for a store of your own, or take makeStore().
     [[nodiscard]] ReminderStore::Options storeOptions() const;
