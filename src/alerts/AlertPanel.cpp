@@ -24,7 +24,6 @@
 
 #include <algorithm>
 #include <limits>
-#include <memory>
 
 namespace tokala {
 namespace {
@@ -141,7 +140,7 @@ void makeFloatingWindow(QWidget *window)
     // Window managers keep notification windows on every workspace and above full-screen ones.
     window->setAttribute(Qt::WA_X11NetWmWindowTypeNotification);
     window->setAttribute(Qt::WA_X11DoNotAcceptFocus);
-    window->setWindowTitle(NotificationCenter::appName.toString());
+    window->setWindowTitle(NotificationServer::appName.toString());
     window->setFixedSize(AlertPanelView::contentSize);
 }
 
@@ -191,25 +190,28 @@ void AlertSound::playSystemSound()
     if (player.isEmpty()
         || !QProcess::startDetached(player,
             {QStringLiteral("--id"), QStringLiteral("message-new-instant"),
-                QStringLiteral("--description"), NotificationCenter::appName.toString()})) {
+                QStringLiteral("--description"), NotificationServer::appName.toString()})) {
         QApplication::beep();
     }
 }
 
 // --- AlertPanelView ------------------------------------------------------------------------
 
-AlertPanelView::AlertPanelView(const QString &title, const QString &subtitle, int seconds,
-    std::function<void()> onClose, QWidget *parent)
+AlertPanelView::AlertPanelView(
+    const QString &title, const QString &subtitle, int seconds, QWidget *parent)
     : QWidget(parent)
     , m_titleText(title)
     , m_subtitleText(subtitle)
     , m_seconds(seconds)
     , m_totalTicks(qint64(seconds) * ticksPerSecond)
-    , m_onClose(std::move(onClose))
 {
     m_ticker.setInterval(tickInterval);
     m_ticker.setTimerType(Qt::PreciseTimer);
     connect(&m_ticker, &QTimer::timeout, this, &AlertPanelView::tick);
+    m_deadline.setSingleShot(true);
+    m_deadline.setTimerType(Qt::PreciseTimer);
+    m_deadline.setInterval(clampedMilliseconds(seconds));
+    connect(&m_deadline, &QTimer::timeout, this, &AlertPanelView::requestClose);
     buildLayout(title, subtitle);
 }
 
@@ -241,10 +243,7 @@ void AlertPanelView::buildLayout(const QString &title, const QString &subtitle)
     m_closeButton->setIcon(
         QIcon(Symbols::pixmap(u"xmark", xmarkSize, Style::secondaryText, devicePixelRatioF())));
     m_closeButton->setIconSize(QSize(xmarkSize, xmarkSize));
-    connect(m_closeButton, &QToolButton::clicked, this, [this] {
-        if (m_onClose)
-            m_onClose();
-    });
+    connect(m_closeButton, &QToolButton::clicked, this, &AlertPanelView::requestClose);
 
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
@@ -298,11 +297,18 @@ void AlertPanelView::tick()
     m_ticksLeft = std::max<qint64>(m_ticksLeft - 1, 0);
     m_countdown->setText(countdownText());
     m_progressBar->update();
-    if (m_ticksLeft == 0) {
-        m_ticker.stop();
-        if (m_onClose)
-            m_onClose();
-    }
+    if (m_ticksLeft == 0)
+        requestClose();
+}
+
+void AlertPanelView::requestClose()
+{
+    m_ticker.stop();
+    m_deadline.stop();
+    if (m_closeRequested)
+        return;
+    m_closeRequested = true;
+    Q_EMIT closeRequested();
 }
 
 void AlertPanelView::showEvent(QShowEvent *event)
@@ -314,6 +320,7 @@ void AlertPanelView::showEvent(QShowEvent *event)
     m_ticksLeft = m_totalTicks;
     m_countdown->setText(countdownText());
     m_ticker.start();
+    m_deadline.start();
 }
 
 void AlertPanelView::hideEvent(QHideEvent *event)
@@ -359,7 +366,10 @@ AlertPanel &AlertPanel::shared()
 
 void AlertPanel::attach(Notifications &notifications)
 {
-    connect(&notifications, &Notifications::panelDue, this, &AlertPanel::show);
+    connect(&notifications, &Notifications::panelDue, this,
+        [this](const QString &title, const QString &subtitle, int seconds) {
+            show({.title = title, .body = subtitle, .seconds = seconds});
+        });
     connect(&notifications, &Notifications::soundRequested, this, &AlertPanel::playSound);
     m_options.soundEnabled
         = [source = QPointer<Notifications>(&notifications)] { return source && source->sound(); };
@@ -391,51 +401,31 @@ void AlertPanel::setKeepClear(std::function<QRect()> keepClear)
     m_keepClear = std::move(keepClear);
 }
 
-void AlertPanel::show(const QString &title, const QString &subtitle, int seconds)
+void AlertPanel::show(const AlertMessage &message)
 {
     close();
     if (m_options.soundEnabled())
         playSound();
-    seconds = std::max(seconds, minimumSeconds);
 
-    // The view asks to be closed when its countdown ends; by then it may have been replaced.
-    auto shown = std::make_shared<QPointer<AlertPanelView>>();
-    auto *view = new AlertPanelView(title, subtitle, seconds, [self = QPointer(this), shown] {
-        if (self && *shown && self->m_panel == *shown)
-            self->close();
-    });
-    *shown = view;
+    auto *view = new AlertPanelView(
+        message.title, message.body, std::max(message.seconds, minimumSeconds));
+    // A replaced view is disconnected in close(): only the panel on screen can close itself.
+    connect(view, &AlertPanelView::closeRequested, this, &AlertPanel::close);
     makeFloatingWindow(view);
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         view->move(topLeftFor(screen->availableGeometry(), m_keepClear ? m_keepClear() : QRect()));
-    view->show();
     m_panel = view;
-
-    auto *timer = new QTimer(this);
-    timer->setSingleShot(true);
-    // A coarse timer may fire up to 5 % early, with the countdown still showing a second.
-    timer->setTimerType(Qt::PreciseTimer);
-    timer->setInterval(clampedMilliseconds(seconds));
-    connect(timer, &QTimer::timeout, this, [this, timer] {
-        if (m_timer == timer)
-            close();
-    });
-    timer->start();
-    m_timer = timer;
+    view->show();
 }
 
 void AlertPanel::close()
 {
-    if (m_timer) {
-        m_timer->stop();
-        m_timer->deleteLater();
-        m_timer = nullptr;
-    }
-    if (m_panel) {
-        m_panel->hide();
-        m_panel->deleteLater();
-        m_panel = nullptr;
-    }
+    if (!m_panel)
+        return;
+    disconnect(m_panel.data(), nullptr, this, nullptr);
+    m_panel->hide();
+    m_panel->deleteLater();
+    m_panel = nullptr;
 }
 
 void AlertPanel::playSound()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "alerts/AlertDisplay.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -53,8 +55,9 @@ private:
 
 // The content of the floating alert: a card with the bell tile, the title above the subtitle, a
 // countdown in whole seconds, a close button and a bar that shrinks to nothing as time runs out.
-// It counts down in ticks of 0.05 s from the moment it is first shown, and asks to be closed
-// when it reaches 0.
+// From the moment it is first shown it holds its one deadline, `seconds` away, and counts down to
+// it in ticks of 0.05 s. It asks to be closed (`closeRequested`) once: at the deadline, when its
+// countdown reaches 0, or when its close button is clicked.
 class AlertPanelView final : public QWidget
 {
     Q_OBJECT
@@ -63,8 +66,8 @@ public:
     static constexpr std::chrono::milliseconds tickInterval {50};
     static constexpr QSize contentSize {330, 96};
 
-    AlertPanelView(const QString &title, const QString &subtitle, int seconds,
-        std::function<void()> onClose, QWidget *parent = nullptr);
+    AlertPanelView(
+        const QString &title, const QString &subtitle, int seconds, QWidget *parent = nullptr);
     ~AlertPanelView() override;
     Q_DISABLE_COPY_MOVE(AlertPanelView)
 
@@ -78,6 +81,9 @@ public:
     // The filled share of the progress bar, from 1 down to 0.
     [[nodiscard]] double progress() const;
     [[nodiscard]] QTimer &ticker() { return m_ticker; }
+    // The single-shot timer of the deadline; a precise one, since a coarse timer may fire up to
+    // 5 % early, with the countdown still showing a second.
+    [[nodiscard]] const QTimer &deadline() const { return m_deadline; }
     [[nodiscard]] QToolButton *closeButton() const { return m_closeButton; }
 
     // One step of the countdown (the ticker calls this every 0.05 s).
@@ -86,6 +92,9 @@ public:
     // ⌈ticksLeft / 20⌉ + "s": the countdown text for `ticksLeft` ticks of 0.05 s.
     [[nodiscard]] static QString countdownTextFor(qint64 ticksLeft);
 
+Q_SIGNALS:
+    void closeRequested();
+
 protected:
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
@@ -93,6 +102,7 @@ protected:
 
 private:
     void buildLayout(const QString &title, const QString &subtitle);
+    void requestClose();
 
     QString m_titleText;
     QString m_subtitleText;
@@ -100,8 +110,9 @@ private:
     qint64 m_totalTicks;
     qint64 m_ticksLeft = 0; // 0 until first shown
     bool m_shownOnce = false;
-    std::function<void()> m_onClose;
+    bool m_closeRequested = false;
     QTimer m_ticker;
+    QTimer m_deadline;
     QLabel *m_title = nullptr;
     QLabel *m_subtitle = nullptr;
     QLabel *m_countdown = nullptr;
@@ -109,10 +120,11 @@ private:
     QWidget *m_progressBar = nullptr;
 };
 
-// The floating alert in the top-right corner of the primary screen: on top of other windows,
-// never taking the focus, gone after its seconds or when closed, and replaced by the next alert.
-// One instance serves the program (AlertPanel::shared()); main thread only.
-class AlertPanel final : public QObject
+// The floating-panel display: the alert in the top-right corner of the primary screen, on top of
+// other windows, never taking the focus, gone after its seconds or when closed, and replaced by
+// the next alert. It plays the alert sound when the sound setting is on as it opens. One instance
+// serves the program (AlertPanel::shared()); main thread only.
+class AlertPanel final : public QObject, public AlertDisplay
 {
     Q_OBJECT
 
@@ -142,8 +154,8 @@ public:
 
     // The window on screen, null when none.
     [[nodiscard]] AlertPanelView *panel() const { return m_panel; }
-    // The auto-close timer of the window on screen, null when none.
-    [[nodiscard]] const QTimer *timer() const { return m_timer; }
+    // The deadline of the window on screen, null when none.
+    [[nodiscard]] const QTimer *timer() const { return m_panel ? &m_panel->deadline() : nullptr; }
     [[nodiscard]] AlertSound &sound() const;
 
     // Where the window's top-left corner goes on a screen whose usable area is `available`: its
@@ -155,11 +167,13 @@ public:
     // What the window must not cover, asked on every show: the tray icon's place on screen.
     void setKeepClear(std::function<QRect()> keepClear);
 
-public Q_SLOTS:
-    // Opens a panel (closing the one on screen) for max(seconds, 2) seconds.
-    void show(const QString &title, const QString &subtitle, int seconds);
+    // Opens a panel of the message's title and body (closing the one on screen) for
+    // max(seconds, 2) seconds.
+    void show(const AlertMessage &message) override;
     // Removes the panel on screen, if any.
-    void close();
+    void close() override;
+
+public Q_SLOTS:
     // Restarts the shared sound.
     void playSound();
 
@@ -167,7 +181,6 @@ private:
     Options m_options;
     std::function<QRect()> m_keepClear;
     QPointer<AlertPanelView> m_panel;
-    QPointer<QTimer> m_timer;
 };
 
 } // namespace tokala

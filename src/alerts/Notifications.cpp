@@ -43,7 +43,7 @@ PanelAlertQueue::Setup panelQueueSetup(const NotificationsSetup &setup)
 
 } // namespace
 
-PresentationOptions ForegroundPresenter::willPresent(const NotificationRequest &) const
+PresentationOptions ForegroundPresenter::willPresent(const AlertMessage &) const
 {
     return {PresentationOption::sound, PresentationOption::list, PresentationOption::banner};
 }
@@ -107,14 +107,19 @@ void Notifications::setAuthorized(bool authorized)
 
 QCoro::Task<> Notifications::requestAuthorization()
 {
-    const QPointer<Notifications> self(this);
-    m_center.setDelegate(&m_presenter);
-    const Expected<void, NotificationServerProblem> answer = co_await m_center.checkServer();
+    m_center.display().setDelegate(&m_presenter);
+    return requestAuthorizationTask(this, m_center.server());
+}
+
+QCoro::Task<> Notifications::requestAuthorizationTask(
+    QPointer<Notifications> self, NotificationServer server)
+{
+    const Expected<void, NotificationServerProblem> answer = co_await server.checkServer();
     if (!self)
         co_return;
     if (!answer)
-        logServerProblem(answer.error());
-    setAuthorized(answer.hasValue());
+        self->logServerProblem(answer.error());
+    self->setAuthorized(answer.hasValue());
 }
 
 void Notifications::logServerProblem(const NotificationServerProblem &problem) const
@@ -131,24 +136,38 @@ void Notifications::logServerProblem(const NotificationServerProblem &problem) c
 
 QCoro::Task<> Notifications::refreshAuthorization()
 {
-    const QPointer<Notifications> self(this);
-    const bool authorized = co_await m_center.isAuthorized();
+    return refreshAuthorizationTask(this, m_center.server());
+}
+
+QCoro::Task<> Notifications::refreshAuthorizationTask(
+    QPointer<Notifications> self, NotificationServer server)
+{
+    const bool authorized = co_await server.isAuthorized();
     if (self)
-        setAuthorized(authorized);
+        self->setAuthorized(authorized);
 }
 
 QCoro::Task<> Notifications::reschedule(QList<Reminder> items)
 {
-    const QPointer<Notifications> self(this);
-    const quint64 generation = ++m_generation;
-    co_await refreshAuthorization();
+    return rescheduleTask(this, m_center.server(), ++m_generation, std::move(items));
+}
+
+QCoro::Task<> Notifications::rescheduleTask(QPointer<Notifications> self, NotificationServer server,
+    quint64 generation, QList<Reminder> items)
+{
+    co_await refreshAuthorizationTask(self, std::move(server));
     // A later reschedule started meanwhile: it replaces everything itself.
-    if (!self || generation != m_generation)
+    if (!self || generation != self->m_generation)
         co_return;
+    self->scheduleFor(items);
+}
+
+void Notifications::scheduleFor(const QList<Reminder> &items)
+{
     const QDateTime now = Clock::currentDateTimeUtc();
     if (!enabled()) {
         schedule({}, now);
-        co_return;
+        return;
     }
     const QList<DueAlert> list = dueList(items, now, now.addSecs(horizonSeconds), maximumAlerts);
     schedule(list, now);
@@ -166,10 +185,11 @@ void Notifications::schedule(const QList<DueAlert> &list, const QDateTime &now)
         // The panel plays the sound when it opens; the notification stays silent then.
         const NotificationContent content = reminderContent(alert, withSound && !withPanel);
         if (m_authorized) {
-            const double interval = std::max(double(now.msecsTo(alert.instant)) / 1000.0, 1.0);
+            // Never sooner than a second from now.
+            const qint64 delayMs = std::max<qint64>(now.msecsTo(alert.instant), 1'000);
             requests.append({.identifier = QStringLiteral("reminder-") + alert.reminder.id,
                 .content = content,
-                .timeInterval = interval});
+                .fireDate = now.addMSecs(delayMs)});
         }
         if (withPanel) {
             panels.append({.instant = alert.instant.toUTC(),
@@ -184,14 +204,23 @@ void Notifications::schedule(const QList<DueAlert> &list, const QDateTime &now)
 
 QCoro::Task<> Notifications::sendTestNotification()
 {
-    const QPointer<Notifications> self(this);
-    co_await refreshAuthorization();
-    if (!self)
-        co_return;
+    return sendTestNotificationTask(this, m_center.server());
+}
+
+QCoro::Task<> Notifications::sendTestNotificationTask(
+    QPointer<Notifications> self, NotificationServer server)
+{
+    co_await refreshAuthorizationTask(self, std::move(server));
+    if (self)
+        self->queueTestNotification();
+}
+
+void Notifications::queueTestNotification()
+{
     if (!m_authorized) {
         qCWarning(lcNotify).noquote()
             << QStringLiteral("没有通知权限，去「系统设置 → 通知 → 嘟卡提醒」打开");
-        co_return;
+        return;
     }
     const bool withSound = sound();
     if (withSound && panel())
@@ -203,7 +232,7 @@ QCoro::Task<> Notifications::sendTestNotification()
             .body = QStringLiteral("这是一条测试通知，说明系统通知能正常弹出"),
             .sound = withSound,
             .timeSensitive = true},
-        .timeInterval = testDelaySeconds,
+        .fireDate = Clock::currentDateTimeUtc().addSecs(testDelaySeconds),
     });
 }
 

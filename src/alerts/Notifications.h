@@ -17,16 +17,15 @@
 namespace tokala {
 
 // How the user is presented notifications while the program is the active application: like at
-// any other time, with sound, in the list and as a banner, without a badge. Clicking a
-// notification does nothing beyond what the notification server does anyway.
+// any other time, with sound, in the list and as a banner. Clicking a notification does nothing
+// beyond what the notification server does anyway.
 class ForegroundPresenter final : public NotificationCenterDelegate
 {
 public:
     ForegroundPresenter() = default;
     Q_DISABLE_COPY_MOVE(ForegroundPresenter)
 
-    [[nodiscard]] PresentationOptions willPresent(
-        const NotificationRequest &request) const override;
+    [[nodiscard]] PresentationOptions willPresent(const AlertMessage &message) const override;
 };
 
 // One reminder's next alert.
@@ -49,9 +48,11 @@ struct NotificationsSetup final {
     QString panelStateFile;
 };
 
-// The desktop's own alerts for reminders due within the next 48 hours: a notification through
-// the notification centre and, when the panel setting is on, a timer that asks for the floating
-// alert panel at the due instant (`panelDue`; the window itself belongs to the widget layer).
+// The desktop's own alerts for reminders due within the next 48 hours: it decides what is due
+// when, and the displays show it. A notification through the notification centre, which hands it
+// to the desktop-notification display at its instant, and, when the panel setting is on, a timer
+// that asks for the floating alert panel at the due instant (`panelDue`, which the panel display
+// follows, see AlertPanel::attach).
 // Every `reschedule` throws away all that was scheduled and schedules again from the given list.
 // What was scheduled stays in force, in memory and on disk, until the new schedule is complete
 // and replaces it in one step, so a program that ends at any moment keeps either the old alerts
@@ -75,7 +76,7 @@ public:
 
     static constexpr qint64 horizonSeconds = 172'800; // 48 hours
     static constexpr int maximumAlerts = 60;
-    static constexpr double testDelaySeconds = 5;
+    static constexpr qint64 testDelaySeconds = 5;
 
     explicit Notifications(Setup setup = {}, QObject *parent = nullptr);
     ~Notifications() override;
@@ -137,7 +138,21 @@ Q_SIGNALS:
     void authorizedChanged(bool authorized);
 
 private:
+    // The coroutines behind the tasks above; see docs/coroutines.md.
+    static QCoro::Task<> requestAuthorizationTask(
+        QPointer<Notifications> self, NotificationServer server);
+    static QCoro::Task<> refreshAuthorizationTask(
+        QPointer<Notifications> self, NotificationServer server);
+    static QCoro::Task<> rescheduleTask(QPointer<Notifications> self, NotificationServer server,
+        quint64 generation, QList<Reminder> items);
+    static QCoro::Task<> sendTestNotificationTask(
+        QPointer<Notifications> self, NotificationServer server);
+
     void setAuthorized(bool authorized);
+    // The rest of `reschedule`, once the notification server has answered.
+    void scheduleFor(const QList<Reminder> &items);
+    // The rest of `sendTestNotification`, once the notification server has answered.
+    void queueTestNotification();
     // One line on why notifications cannot be shown; a plain one when there is no server at all.
     void logServerProblem(const NotificationServerProblem &problem) const;
     // Replaces everything scheduled with the alerts of `list`, as seen at `now`.

@@ -11,6 +11,7 @@
 #include "panel/PanelView.h"
 #include "store/ReminderStore.h"
 #include "time/BeijingClock.h"
+#include "util/Detached.h"
 
 #include <QGuiApplication>
 #include <QPointer>
@@ -98,7 +99,7 @@ void AppDelegate::applicationDidFinishLaunching()
     Shared::store().startAutoSync(Shared::auth());
     // 5. the notification permission request, not awaited, with the alert panel listening;
     AlertPanel::shared().attach(Notifications::shared());
-    std::ignore = Notifications::shared().requestAuthorization();
+    startDetached(Notifications::shared().requestAuthorization());
     // 6. the update checks;
     // 7. the popover's panel; 8. the tray icon; 9. the missing-tray warning; 10. the badge loop.
     configurePopover();

@@ -3,6 +3,7 @@
 #include "account/AuthStore.h"
 #include "alerts/Notifications.h"
 #include "store/ReminderStore.h"
+#include "util/Detached.h"
 
 namespace tokala::Shared {
 
@@ -23,7 +24,7 @@ ReminderStore &store()
         // scheduled afresh from the reminders.
         .rescheduleAlerts =
             [](const QList<Reminder> &items) {
-                std::ignore = Notifications::shared().reschedule(items);
+                startDetached(Notifications::shared().reschedule(items));
             },
     });
     return *instance;

@@ -57,6 +57,11 @@ int filledWidth(const AlertPanelView &view)
     return int(filled / image.devicePixelRatio());
 }
 
+void showAlert(AlertPanel &panel, const QString &title, const QString &subtitle, int seconds)
+{
+    panel.show({.title = title, .body = subtitle, .seconds = seconds});
+}
+
 void tick(AlertPanelView &view, int times)
 {
     for (int i = 0; i < times; ++i)
@@ -77,7 +82,7 @@ private:
     // The panel on screen with its countdown stopped, to be driven by tick().
     AlertPanelView &shown(const QString &title, int seconds)
     {
-        m_panel->show(title, QStringLiteral("待办 · 09:30"), seconds);
+        showAlert(*m_panel, title, QStringLiteral("待办 · 09:30"), seconds);
         AlertPanelView *view = m_panel->panel();
         if (!view)
             qFatal("show() left no panel");
@@ -127,7 +132,7 @@ private Q_SLOTS:
         QFETCH(int, seconds);
         QFETCH(QString, countdown);
 
-        m_panel->show(QStringLiteral("喝水"), QStringLiteral("健康 · 10:00"), requested);
+        showAlert(*m_panel, QStringLiteral("喝水"), QStringLiteral("健康 · 10:00"), requested);
 
         const AlertPanelView *view = m_panel->panel();
         QVERIFY(view);
@@ -213,11 +218,44 @@ private Q_SLOTS:
         QTRY_VERIFY(watched.isNull());
     }
 
+    // The view holds the one deadline: its countdown reaching 0 asks once to be closed, and the
+    // deadline is over with it.
+    void closeIsRequestedOnce()
+    {
+        AlertPanelView &view = shown(QStringLiteral("吃药"), 2);
+        QVERIFY(view.deadline().isActive());
+        QCOMPARE(view.deadline().interval(), 2000);
+        QSignalSpy requested(&view, &AlertPanelView::closeRequested);
+
+        tick(view, 40);
+        view.tick();
+
+        QCOMPARE(requested.count(), 1);
+        QVERIFY(!view.deadline().isActive());
+        QVERIFY(!view.ticker().isActive());
+    }
+
+    // Through the display interface, as the scheduling sees it.
+    void showsAndClosesAsADisplay()
+    {
+        QSignalSpy sounds(m_sound.get(), &AlertSound::started);
+        AlertDisplay &display = *m_panel;
+        display.show({.title = u"喝水"_qs, .body = u"健康 · 10:00"_qs, .seconds = 5});
+        QCOMPARE(visiblePanels().size(), 1);
+        QCOMPARE(m_panel->panel()->title(), u"喝水"_qs);
+        QCOMPARE(m_panel->panel()->subtitle(), u"健康 · 10:00"_qs);
+        QCOMPARE(m_panel->timer()->interval(), 5000);
+        QCOMPARE(sounds.count(), 1);
+        display.close();
+        QVERIFY(!m_panel->panel());
+        QVERIFY(visiblePanels().isEmpty());
+    }
+
     void autoClosesAfterItsSeconds()
     {
         // An earlier panel, replaced after a second: neither its timer nor its countdown may
         // close the newer one.
-        m_panel->show(QStringLiteral("第一条"), QString(), 2);
+        showAlert(*m_panel, QStringLiteral("第一条"), QString(), 2);
         QTest::qWait(1000);
         QElapsedTimer sinceShown;
         sinceShown.start();
@@ -238,11 +276,11 @@ private Q_SLOTS:
     void newerAlertReplacesTheOldOne()
     {
         QSignalSpy sounds(m_sound.get(), &AlertSound::started);
-        m_panel->show(QStringLiteral("妈妈生日"), QStringLiteral("纪念日 · 08:00"), 20);
+        showAlert(*m_panel, QStringLiteral("妈妈生日"), QStringLiteral("纪念日 · 08:00"), 20);
         const QPointer<AlertPanelView> first = m_panel->panel();
         const QPointer<const QTimer> firstTimer = m_panel->timer();
 
-        m_panel->show(QStringLiteral("交房租"), QStringLiteral("待办 · 08:00"), 20);
+        showAlert(*m_panel, QStringLiteral("交房租"), QStringLiteral("待办 · 08:00"), 20);
 
         const QList<AlertPanelView *> panels = visiblePanels();
         QCOMPARE(panels.size(), 1);
@@ -258,7 +296,7 @@ private Q_SLOTS:
 
     void closeButtonClosesAtOnce()
     {
-        m_panel->show(QStringLiteral("取快递"), QStringLiteral("待办 · 18:00"), 20);
+        showAlert(*m_panel, QStringLiteral("取快递"), QStringLiteral("待办 · 18:00"), 20);
         const QPointer<AlertPanelView> view = m_panel->panel();
         const QPointer<const QTimer> timer = m_panel->timer();
         QToolButton *close = view->closeButton();
@@ -382,7 +420,7 @@ private Q_SLOTS:
         m_soundOn = soundOn;
         QSignalSpy sounds(m_sound.get(), &AlertSound::started);
 
-        m_panel->show(QStringLiteral("喝水"), QString(), 20);
+        showAlert(*m_panel, QStringLiteral("喝水"), QString(), 20);
 
         QVERIFY(m_panel->panel());
         QCOMPARE(sounds.count(), soundOn ? 1 : 0);

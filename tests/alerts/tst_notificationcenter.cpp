@@ -8,6 +8,7 @@
 
 #include "alerts/NotificationCenter.h"
 #include "alerts/Notifications.h"
+#include "util/Clock.h"
 
 #include <QDataStream>
 #include <QFile>
@@ -28,6 +29,7 @@ namespace {
 
 const QDateTime start(QDate(2026, 5, 7), QTime(6, 0), Qt::UTC);
 
+// A request to be shown `interval` seconds from now.
 NotificationRequest request(
     const QString &identifier, double interval, bool sound = false, bool timeSensitive = true)
 {
@@ -38,7 +40,7 @@ NotificationRequest request(
             .timeSensitive = timeSensitive,
             .userInfo
             = {{QStringLiteral("id"), identifier}, {QStringLiteral("title"), u"喝水"_qs}}},
-        .timeInterval = interval};
+        .fireDate = Clock::currentDateTimeUtc().addMSecs(qRound64(interval * 1000.0))};
 }
 
 // Reports the frontmost state the test sets.
@@ -52,7 +54,7 @@ class BannerOnly final : public NotificationCenterDelegate
 public:
     BannerOnly() = default;
     Q_DISABLE_COPY_MOVE(BannerOnly)
-    PresentationOptions willPresent(const NotificationRequest &) const override
+    PresentationOptions willPresent(const AlertMessage &) const override
     {
         return PresentationOption::banner;
     }
@@ -337,6 +339,73 @@ private Q_SLOTS:
         QCOMPARE(log.lines("tokala.notify").size(), logged ? 1 : 0);
     }
 
+    // Queues written by earlier versions carry a `timeInterval` beside each instant: they load
+    // as before, the instant alone counts, and the field is no longer written.
+    void queueOfAnEarlierVersionLoads()
+    {
+        auto clock = MockClock::install(start);
+        writeState(QByteArray(R"({"format": 1, "requests": [
+            {"identifier": "reminder-a", "title": "喝水", "body": "健康 · 14:00", "sound": true,
+             "timeSensitive": true, "userInfo": {"id": "a"}, "timeInterval": 30,
+             "fireDate": "2026-05-07T06:00:30.000Z"}
+        ]})"));
+        NotificationCenter center(setup());
+        QCOMPARE(center.pendingNotificationRequests().size(), 1);
+        const NotificationRequest restored = center.pendingNotificationRequests().constFirst();
+        QCOMPARE(restored.fireDate, start.addSecs(30));
+        QCOMPARE(restored.content.title, u"喝水"_qs);
+        QVERIFY(restored.content.sound);
+        QCOMPARE(restored.content.userInfo, (QJsonObject {{u"id"_qs, u"a"_qs}}));
+
+        center.add(request(QStringLiteral("reminder-b"), 60));
+        const QJsonArray saved = savedRequests();
+        QCOMPARE(saved.size(), 2);
+        for (const QJsonValue &entry : saved) {
+            QVERIFY(!entry.toObject().contains(u"timeInterval"_qs));
+            QVERIFY(entry.toObject().contains(u"fireDate"_qs));
+        }
+        QCOMPARE(NotificationCenter(setup()).pendingNotificationRequests(),
+            center.pendingNotificationRequests());
+
+        clock->advanceSeconds(30);
+        QVERIFY(waitUntil([] { return FakeNotifications::calls().size() == 1; }, 5'000));
+        QCOMPARE(FakeNotifications::calls().constFirst().summary, u"喝水"_qs);
+    }
+
+    // The desktop-notification display on its own: what it hands the server, and how long the
+    // notification stays (the server's own timeout unless the message gives its seconds).
+    void desktopDisplayHandsTheMessageToTheServer_data()
+    {
+        QTest::addColumn<int>("seconds");
+        QTest::addColumn<int>("expireTimeout");
+        QTest::newRow("the server decides") << 0 << -1;
+        QTest::newRow("seven seconds") << 7 << 7000;
+    }
+
+    void desktopDisplayHandsTheMessageToTheServer()
+    {
+        QFETCH(int, seconds);
+        QFETCH(int, expireTimeout);
+        const NotificationServer server(QDBusConnection::sessionBus(), 10s,
+            {.iconName = u"tokala"_qs, .desktopEntry = u"tokala"_qs});
+        DesktopNotificationDisplay display(server, {.soundFile = {}, .isFrontmost = {}});
+        AlertDisplay &shown = display;
+        shown.show({.title = u"喝水"_qs,
+            .body = u"健康 · 14:00"_qs,
+            .sound = true,
+            .timeSensitive = false,
+            .seconds = seconds});
+        QVERIFY(waitUntil([] { return FakeNotifications::calls().size() == 1; }, 5'000));
+        const ReceivedNotification got = FakeNotifications::calls().constFirst();
+        QCOMPARE(got.summary, u"喝水"_qs);
+        QCOMPARE(got.body, u"健康 · 14:00"_qs);
+        QCOMPARE(got.expireTimeout, expireTimeout);
+        QCOMPARE(got.hints.value(u"urgency"_qs).toObject().value(u"value"_qs).toInt(), 1);
+        // No sound file to hand over: the sound theme's message sound.
+        QCOMPARE(got.hints.value(u"sound-name"_qs).toObject().value(u"value"_qs).toString(),
+            u"message-new-instant"_qs);
+    }
+
     void stateThatIsNoPlainFileCountsAsEmpty()
     {
         QVERIFY(QDir().mkpath(QFileInfo(stateFile()).absolutePath()));
@@ -396,12 +465,12 @@ private Q_SLOTS:
     void authorisedWhenAServerAnswers()
     {
         NotificationCenter center(setup());
-        QVERIFY(awaitTask(center.isAuthorized()));
-        QVERIFY(awaitTask(center.requestAuthorization()).hasValue());
+        QVERIFY(awaitTask(center.server().isAuthorized()));
+        QVERIFY(awaitTask(center.server().requestAuthorization()).hasValue());
 
         QVERIFY(FakeNotifications::setReachable(false));
-        QVERIFY(!awaitTask(center.isAuthorized()));
-        const Expected<void, QString> refused = awaitTask(center.requestAuthorization());
+        QVERIFY(!awaitTask(center.server().isAuthorized()));
+        const Expected<void, QString> refused = awaitTask(center.server().requestAuthorization());
         QVERIFY(!refused.hasValue());
         QVERIFY(refused.error().contains(u"org.freedesktop.Notifications"_qs));
         QVERIFY(FakeNotifications::setReachable(true));
@@ -412,7 +481,7 @@ private Q_SLOTS:
         NotificationCenter::Setup noBus = setup();
         noBus.bus = [] { return QDBusConnection(QStringLiteral("no such connection")); };
         NotificationCenter center(noBus);
-        const Expected<void, QString> refused = awaitTask(center.requestAuthorization());
+        const Expected<void, QString> refused = awaitTask(center.server().requestAuthorization());
         QVERIFY(!refused.hasValue());
         QVERIFY(!refused.error().isEmpty());
     }
@@ -443,9 +512,9 @@ private Q_SLOTS:
         const BannerOnly bannerOnly;
         NotificationCenter center(setup());
         if (delegate == 1)
-            center.setDelegate(&presenter);
+            center.display().setDelegate(&presenter);
         else if (delegate == 2)
-            center.setDelegate(&bannerOnly);
+            center.display().setDelegate(&bannerOnly);
         center.add(request(QStringLiteral("reminder-a"), 1, true));
         clock->advanceSeconds(1);
         QVERIFY(waitUntil([&] { return center.pendingNotificationRequests().isEmpty(); }, 2'000));
@@ -459,14 +528,13 @@ private Q_SLOTS:
         QCOMPARE(got.constFirst().hints.contains(u"suppress-sound"_qs), !withSound);
     }
 
-    void foregroundPresenterShowsEverythingButTheBadge()
+    void foregroundPresenterShowsEverything()
     {
         const ForegroundPresenter presenter;
         const PresentationOptions options = presenter.willPresent({});
         QVERIFY(options.testFlag(PresentationOption::sound));
         QVERIFY(options.testFlag(PresentationOption::list));
         QVERIFY(options.testFlag(PresentationOption::banner));
-        QVERIFY(!options.testFlag(PresentationOption::badge));
     }
 
     void bundledSoundIsAShortChime()

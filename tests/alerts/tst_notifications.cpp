@@ -8,6 +8,7 @@
 
 #include "alerts/Notifications.h"
 #include "service/BJ.h"
+#include "util/Clock.h"
 
 #include <QDBusMessage>
 #include <QRegularExpression>
@@ -215,7 +216,6 @@ private Q_SLOTS:
         const NotificationRequest request
             = notifications.center().pendingNotificationRequests().constFirst();
         QCOMPARE(request.identifier, u"reminder-r1"_qs);
-        QCOMPARE(request.timeInterval, interval);
         QCOMPARE(request.fireDate, now.addMSecs(qint64(interval * 1000)).toUTC());
         QCOMPARE(notifications.panelTimerCount(), 1);
     }
@@ -325,8 +325,9 @@ private Q_SLOTS:
         auto clock = MockClock::install(bj(5, 7, 13, 0));
         {
             NotificationCenter earlier(setup().center);
-            earlier.add({.identifier = u"test-ABC"_qs, .timeInterval = 60});
-            earlier.add({.identifier = u"other"_qs, .timeInterval = 90});
+            const QDateTime now = Clock::currentDateTimeUtc();
+            earlier.add({.identifier = u"test-ABC"_qs, .fireDate = now.addSecs(60)});
+            earlier.add({.identifier = u"other"_qs, .fireDate = now.addSecs(90)});
         }
         Notifications notifications(setup());
         QCOMPARE(notifications.pendingCount(), 2);
@@ -572,6 +573,22 @@ private Q_SLOTS:
         QCOMPARE(restarted.panels().pending().constFirst().title, u"提醒 c"_qs);
     }
 
+    // Notifications that go away while a reschedule waits for the server end it quietly.
+    void rescheduleOutlivedByItsOwnerEndsQuietly()
+    {
+        auto clock = MockClock::install(bj(5, 7, 14, 0));
+        auto notifications = std::make_unique<Notifications>(setup());
+        FakeNotifications::setAnswerDelay(300);
+        QCoro::Task<> pending
+            = notifications->reschedule({reminder(u"a"_qs, u"2026-05-07"_qs, u"15:00"_qs)});
+        notifications.reset();
+        awaitTask(std::move(pending));
+        FakeNotifications::setAnswerDelay(0);
+        Notifications restarted(setup());
+        QCOMPARE(restarted.pendingCount(), 0);
+        QCOMPARE(restarted.panelTimerCount(), 0);
+    }
+
     // A refresh every minute mostly brings the same schedule: neither file is written again then
     // (each write is flushed to disk), but a changed schedule is.
     void unchangedScheduleIsNotWrittenAgain()
@@ -685,11 +702,11 @@ private Q_SLOTS:
     {
         Notifications notifications(setup());
         QSignalSpy changed(&notifications, &Notifications::authorizedChanged);
-        QVERIFY(!notifications.center().delegate());
+        QVERIFY(!notifications.center().display().delegate());
         awaitTask(notifications.requestAuthorization());
         QVERIFY(notifications.authorized());
         QCOMPARE(changed.count(), 1);
-        QCOMPARE(notifications.center().delegate(), &notifications.presenter());
+        QCOMPARE(notifications.center().display().delegate(), &notifications.presenter());
     }
 
     void requestAuthorizationWithoutAServer_data()
@@ -714,7 +731,7 @@ private Q_SLOTS:
         // A session without a notification server is normal: one plain line, no bus error.
         QCOMPARE(log.lines("tokala.notify"), QStringList {line});
         // The presenter is installed all the same.
-        QCOMPARE(notifications.center().delegate(), &notifications.presenter());
+        QCOMPARE(notifications.center().display().delegate(), &notifications.presenter());
 
         QVERIFY(FakeNotifications::setReachable(true));
         awaitTask(notifications.refreshAuthorization());
@@ -765,7 +782,7 @@ private Q_SLOTS:
         static const QRegularExpression uuid(
             u"^test-[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}$"_qs);
         QVERIFY2(uuid.match(request.identifier).hasMatch(), qPrintable(request.identifier));
-        QCOMPARE(request.timeInterval, 5.0);
+        QCOMPARE(request.fireDate, bj(5, 7, 13, 0, 5).toUTC()); // five seconds from now
         QCOMPARE(request.content.title, u"嘟卡提醒"_qs);
         QCOMPARE(request.content.body, u"这是一条测试通知，说明系统通知能正常弹出"_qs);
         QCOMPARE(request.content.sound, sound);

@@ -187,7 +187,7 @@ private:
         const auto request = [](const QString &id, const QString &title, double seconds) {
             return NotificationRequest {.identifier = u"reminder-"_s + id,
                 .content = {.title = title, .body = u"待办 · 09:00"_s, .timeSensitive = true},
-                .timeInterval = seconds};
+                .fireDate = QDateTime::currentDateTimeUtc().addMSecs(qRound64(seconds * 1000))};
         };
         center.replacePendingNotificationRequests(
             {request(u"soon"_s, u"快到了"_s, soonSeconds), request(u"later"_s, u"晚些"_s, 3600)});
