@@ -5,6 +5,7 @@
 
 #include "account/AccountGate.h"
 #include "account/AuthStore.h"
+#include "account/Keychain.h"
 #include "account/LoginView.h"
 
 #include <QBuffer>
@@ -251,6 +252,10 @@ private Q_SLOTS:
         QVERIFY(waitUntil([&] { return currentArea(view) == QLatin1StringView("scanArea"); }));
         QCOMPARE(m_sessions, 2);
         QCOMPARE(child<QLabel>(view, "countdown")->text(), QStringLiteral("120 秒后过期"));
+        // The keyring answers in order: once this read is back, the sign-out's delete is done.
+        const std::optional<QString> kept
+            = awaitTask(m_auth->keychain().get(Keychain::tokenAccount.toString()));
+        QCOMPARE(kept, std::nullopt);
     }
 };
 
