@@ -2,12 +2,13 @@
 
 #include "panel/PanelWidgets.h"
 #include "store/ReminderStore.h"
-#include "store/ReminderViews.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+
+#include <algorithm>
 
 namespace tokala {
 namespace {
@@ -57,6 +58,7 @@ SearchBar::SearchBar(ReminderStore &store, QWidget *parent)
     // leaves the count at once, before any refresh.
     connect(&m_store, &ReminderStore::keywordChanged, this, &SearchBar::showCount);
     connect(&m_store, &ReminderStore::itemsChanged, this, &SearchBar::showCount);
+    connect(&m_store, &ReminderStore::pendingCacheChanged, this, &SearchBar::showCount);
     connect(&m_store, &ReminderStore::completedChanged, this, &SearchBar::showCount);
     showKeyword();
     showCount();
@@ -70,25 +72,25 @@ void SearchBar::setMode(PanelMode mode)
 
 std::optional<SearchBar::Count> SearchBar::count(const ReminderStore &store, PanelMode mode)
 {
-    const QString keyword = ReminderViews::trimmedKeyword(store.keyword());
-    Count count;
-    const auto add = [&](const Reminder &reminder) {
-        ++count.total;
-        if (ReminderViews::matchesKeyword(reminder.title, keyword))
-            ++count.shown;
-    };
+    // The tab groups the pending reminders by kind; one without a kind is in no group.
+    const auto inAGroup = [](const Reminder &reminder) { return bool(reminder.type); };
+    // What the tab shows comes from the store's own searched views, the total from the same
+    // lists unsearched.
     switch (mode) {
-    case PanelMode::all:
-        // The tab groups the pending reminders by kind; one without a kind is in no group.
-        for (const Reminder &reminder : store.items()) {
-            if (reminder.status != completedStatus && reminder.type)
-                add(reminder);
-        }
-        return count;
+    case PanelMode::all: {
+        const auto pending = [&](const Reminder &reminder) {
+            return reminder.status != completedStatus && inAGroup(reminder);
+        };
+        return Count {
+            .shown = qsizetype(std::ranges::count_if(store.pendingCache(), inAGroup)),
+            .total = qsizetype(std::ranges::count_if(store.items(), pending)),
+        };
+    }
     case PanelMode::done:
-        for (const Reminder &reminder : store.completed())
-            add(reminder);
-        return count;
+        return Count {
+            .shown = store.visibleCompleted().size(),
+            .total = store.completed().size(),
+        };
     case PanelMode::calendar:
     case PanelMode::logs:
         break;

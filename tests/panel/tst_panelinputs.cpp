@@ -5,6 +5,7 @@
 #include "AwaitTask.h"
 #include "FakeReminderService.h"
 #include "MockClock.h"
+#include "PanelTestKit.h"
 
 #include "account/AuthStore.h"
 #include "panel/PanelContent.h"
@@ -31,33 +32,6 @@ using namespace tokala::test;
 
 namespace {
 
-// Thursday 7 May 2026, ten in the morning in Beijing.
-QDateTime now()
-{
-    return QDateTime::fromString(QStringLiteral("2026-05-07T10:00:00+08:00"), Qt::ISODate);
-}
-
-template <typename T = QWidget>
-T *child(const QObject &parent, const QString &name)
-{
-    return parent.findChild<T *>(name);
-}
-
-// Types `text` into `field` key by key, as a user would (QTest::keyClicks knows only ASCII).
-void type(QWidget *field, const QString &text)
-{
-    for (const QChar c : text) {
-        QTest::sendKeyEvent(QTest::Press, field, Qt::Key_unknown, QString(c), Qt::NoModifier);
-        QTest::sendKeyEvent(QTest::Release, field, Qt::Key_unknown, QString(c), Qt::NoModifier);
-    }
-}
-
-QString accessibleName(QWidget *widget)
-{
-    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(widget);
-    return accessible ? accessible->text(QAccessible::Name) : QString();
-}
-
 // How many reminders the list of `content` shows.
 qsizetype listed(const PanelContent &content)
 {
@@ -77,20 +51,6 @@ class TestPanelInputs final : public QObject
 
 private:
     FakeReminderService m_service;
-
-    // A shown panel whose first refresh has finished.
-    static std::unique_ptr<PanelView> shownPanel(
-        AuthStore &auth, ReminderStore &store, bool compact)
-    {
-        auto panel = std::make_unique<PanelView>(
-            auth, store, PanelView::Layout {.compact = compact, .inPopover = compact});
-        QSignalSpy loading(&store, &ReminderStore::loadingChanged);
-        panel->show();
-        if (!waitUntil([&] { return loading.count() >= 2 && !store.loading(); }))
-            qFatal("the first refresh did not finish");
-        QTest::qWait(1); // the lists are built on the next turn of the event loop
-        return panel;
-    }
 
     // Four pending reminders with a kind, one without, one pending in name only; three done.
     void serveReminders()

@@ -4,6 +4,7 @@
 #include "AwaitTask.h"
 #include "FakeReminderService.h"
 #include "MockClock.h"
+#include "PanelTestKit.h"
 
 #include "account/AccountGate.h"
 #include "account/AuthStore.h"
@@ -27,29 +28,11 @@ using namespace tokala::test;
 
 namespace {
 
-// Thursday 7 May 2026, ten in the morning in Beijing: the device's clock.
-QDateTime deviceNow()
-{
-    return QDateTime::fromString(QStringLiteral("2026-05-07T10:00:00+08:00"), Qt::ISODate);
-}
-
 // The panel's clock (BeijingClock::shared()) is never started here, so it keeps the time it was
 // made at: 09:41 in Beijing, a time the device's clock never shows in these tests.
 QDateTime panelClockTime()
 {
     return QDateTime::fromString(QStringLiteral("2026-05-07T09:41:00+08:00"), Qt::ISODate);
-}
-
-template <typename T = QWidget>
-T *child(const QObject &parent, const QString &name)
-{
-    return parent.findChild<T *>(name);
-}
-
-QString accessibleName(QWidget *widget)
-{
-    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(widget);
-    return accessible ? accessible->text(QAccessible::Name) : QString();
 }
 
 PanelView::Layout popupLayout()
@@ -65,18 +48,6 @@ class TestPanelPopup final : public QObject
 
 private:
     FakeReminderService m_service;
-
-    // A shown panel whose first refresh has finished.
-    static std::unique_ptr<PanelView> shownPanel(
-        AuthStore &auth, ReminderStore &store, PanelView::Layout layout)
-    {
-        auto panel = std::make_unique<PanelView>(auth, store, layout);
-        QSignalSpy loading(&store, &ReminderStore::loadingChanged);
-        panel->show();
-        if (!waitUntil([&] { return loading.count() >= 2 && !store.loading(); }))
-            qFatal("the first refresh did not finish");
-        return panel;
-    }
 
     void serveReminders()
     {
@@ -122,7 +93,7 @@ private Q_SLOTS:
     {
         QFETCH(bool, compact);
         QFETCH(bool, inPopover);
-        const auto clock = MockClock::install(deviceNow());
+        const auto clock = MockClock::install(now());
         const auto auth = m_service.makeAuth();
         const auto store = m_service.makeStore();
         const auto panel = shownPanel(*auth, *store, {.compact = compact, .inPopover = inPopover});
@@ -156,7 +127,7 @@ private Q_SLOTS:
     void refreshShowsItsProgress()
     {
         QFETCH(bool, compact);
-        const auto clock = MockClock::install(deviceNow());
+        const auto clock = MockClock::install(now());
         serveReminders();
         m_service.overrides.insert("reminders", {200, R"({"code":500,"msg":"数据库忙"})"});
         const auto auth = m_service.makeAuth();
@@ -216,7 +187,7 @@ private Q_SLOTS:
 
     void signingOutForgetsTheTime()
     {
-        const auto clock = MockClock::install(deviceNow());
+        const auto clock = MockClock::install(now());
         const auto auth = m_service.makeAuth();
         const auto store = m_service.makeStore();
         const auto panel = shownPanel(*auth, *store, popupLayout());
@@ -248,7 +219,7 @@ private Q_SLOTS:
     void popupOpensOnTheQuickAdd()
     {
         QFETCH(bool, loaded);
-        const auto clock = MockClock::install(deviceNow());
+        const auto clock = MockClock::install(now());
         serveReminders();
         const auto auth = m_service.makeAuth();
         const auto store = m_service.makeStore();

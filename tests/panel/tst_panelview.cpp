@@ -5,6 +5,7 @@
 #include "AwaitTask.h"
 #include "FakeReminderService.h"
 #include "MockClock.h"
+#include "PanelTestKit.h"
 
 #include "account/AccountGate.h"
 #include "account/AuthStore.h"
@@ -35,18 +36,6 @@ using namespace tokala::test;
 namespace {
 
 using State = AuthStore::LoginState;
-
-// Thursday 7 May 2026, ten in the morning in Beijing.
-QDateTime now()
-{
-    return QDateTime::fromString(QStringLiteral("2026-05-07T10:00:00+08:00"), Qt::ISODate);
-}
-
-template <typename T = QWidget>
-T *child(const QObject &parent, const QString &name)
-{
-    return parent.findChild<T *>(name);
-}
 
 QString bodyPage(const PanelView &panel)
 {
@@ -120,20 +109,6 @@ QStringList entryTexts(const PanelListView *list)
     return result;
 }
 
-// Types `text` into `field` key by key, as a user would (QTest::keyClicks knows only ASCII).
-void type(QWidget *field, const QString &text)
-{
-    for (const QChar c : text) {
-        QTest::sendKeyEvent(QTest::Press, field, Qt::Key_unknown, QString(c), Qt::NoModifier);
-        QTest::sendKeyEvent(QTest::Release, field, Qt::Key_unknown, QString(c), Qt::NoModifier);
-    }
-}
-
-PanelView::Layout layout(bool compact)
-{
-    return {.compact = compact, .inPopover = compact};
-}
-
 } // namespace
 
 class TestPanelView final : public QObject
@@ -147,15 +122,8 @@ private:
     // A shown panel whose first refresh has finished.
     std::unique_ptr<PanelView> shownPanel(AuthStore &auth, ReminderStore &store, bool compact)
     {
-        auto panel = std::make_unique<PanelView>(auth, store, layout(compact));
-        panel->setWindowOpener(
-            [this](tokala::WindowId id) { m_opened.append(tokala::windowKey(id)); });
-        QSignalSpy loading(&store, &ReminderStore::loadingChanged);
-        panel->show();
-        if (!waitUntil([&] { return loading.count() >= 2 && !store.loading(); }))
-            qFatal("the first refresh did not finish");
-        QTest::qWait(1); // the lists are built on the next turn of the event loop
-        return panel;
+        return tokala::test::shownPanel(
+            auth, store, layout(compact), [this](WindowId id) { m_opened.append(windowKey(id)); });
     }
 
     void serveReminders()

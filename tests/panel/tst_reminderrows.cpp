@@ -6,6 +6,7 @@
 #include "AwaitTask.h"
 #include "FakeReminderService.h"
 #include "MockClock.h"
+#include "PanelTestKit.h"
 
 #include "account/AuthStore.h"
 #include "panel/ClockText.h"
@@ -39,18 +40,6 @@ using namespace tokala::test;
 using namespace std::chrono_literals;
 
 namespace {
-
-// Thursday 7 May 2026, ten in the morning in Beijing.
-QDateTime now()
-{
-    return QDateTime::fromString(QStringLiteral("2026-05-07T10:00:00+08:00"), Qt::ISODate);
-}
-
-template <typename T = QWidget>
-T *child(const QObject &parent, const QString &name)
-{
-    return parent.findChild<T *>(name);
-}
 
 Reminder decoded(const QJsonObject &object)
 {
