@@ -184,6 +184,7 @@ QCoro::Task<> AuthStore::pollUntilDone(
         if (!*answer) {
             qCInfo(lcLogin).noquote()
                 << QStringLiteral("轮询失败(继续重试)：") + answer->error().text();
+            Q_EMIT self->nextPollScheduled();
             const bool slept = co_await sleepFor(interval, cancellation);
             if (!slept)
                 co_return;
@@ -193,6 +194,7 @@ QCoro::Task<> AuthStore::pollUntilDone(
         const PollResult &result = answer->value();
         switch (result.status) {
         case PollStatus::pending: {
+            Q_EMIT self->nextPollScheduled();
             const bool slept = co_await sleepFor(interval, cancellation);
             if (!slept)
                 co_return;

@@ -78,6 +78,8 @@ Q_SIGNALS:
     void qrErrorChanged();
     void secondsLeftChanged(int secondsLeft);
     void isPollingChanged(bool isPolling);
+    // A poll came back without ending the attempt: the next one goes out after the poll interval.
+    void nextPollScheduled();
     void noticeChanged();
 
 private:

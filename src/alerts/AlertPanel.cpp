@@ -23,7 +23,6 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <limits>
 
 namespace tokala {
 namespace {
@@ -144,11 +143,6 @@ void makeFloatingWindow(QWidget *window)
     window->setFixedSize(AlertPanelView::contentSize);
 }
 
-int clampedMilliseconds(int seconds)
-{
-    return int(std::min<qint64>(qint64(seconds) * 1000, std::numeric_limits<int>::max()));
-}
-
 } // namespace
 
 // --- AlertSound ----------------------------------------------------------------------------
@@ -207,11 +201,11 @@ AlertPanelView::AlertPanelView(
 {
     m_ticker.setInterval(tickInterval);
     m_ticker.setTimerType(Qt::PreciseTimer);
-    connect(&m_ticker, &QTimer::timeout, this, &AlertPanelView::tick);
+    connect(&m_ticker, &Timer::timeout, this, &AlertPanelView::tick);
     m_deadline.setSingleShot(true);
     m_deadline.setTimerType(Qt::PreciseTimer);
-    m_deadline.setInterval(clampedMilliseconds(seconds));
-    connect(&m_deadline, &QTimer::timeout, this, &AlertPanelView::requestClose);
+    m_deadline.setInterval(std::chrono::seconds(seconds));
+    connect(&m_deadline, &Timer::timeout, this, &AlertPanelView::requestClose);
     buildLayout(title, subtitle);
 }
 

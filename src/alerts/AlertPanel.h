@@ -1,11 +1,12 @@
 #pragma once
 
+#include "util/Timer.h"
+
 #include "alerts/AlertDisplay.h"
 
 #include <QObject>
 #include <QPointer>
 #include <QString>
-#include <QTimer>
 #include <QWidget>
 
 #include <chrono>
@@ -80,10 +81,10 @@ public:
     [[nodiscard]] QString countdownText() const;
     // The filled share of the progress bar, from 1 down to 0.
     [[nodiscard]] double progress() const;
-    [[nodiscard]] QTimer &ticker() { return m_ticker; }
+    [[nodiscard]] Timer &ticker() { return m_ticker; }
     // The single-shot timer of the deadline; a precise one, since a coarse timer may fire up to
     // 5 % early, with the countdown still showing a second.
-    [[nodiscard]] const QTimer &deadline() const { return m_deadline; }
+    [[nodiscard]] const Timer &deadline() const { return m_deadline; }
     [[nodiscard]] QToolButton *closeButton() const { return m_closeButton; }
 
     // One step of the countdown (the ticker calls this every 0.05 s).
@@ -111,8 +112,8 @@ private:
     qint64 m_ticksLeft = 0; // 0 until first shown
     bool m_shownOnce = false;
     bool m_closeRequested = false;
-    QTimer m_ticker;
-    QTimer m_deadline;
+    Timer m_ticker;
+    Timer m_deadline;
     QLabel *m_title = nullptr;
     QLabel *m_subtitle = nullptr;
     QLabel *m_countdown = nullptr;
@@ -155,7 +156,7 @@ public:
     // The window on screen, null when none.
     [[nodiscard]] AlertPanelView *panel() const { return m_panel; }
     // The deadline of the window on screen, null when none.
-    [[nodiscard]] const QTimer *timer() const { return m_panel ? &m_panel->deadline() : nullptr; }
+    [[nodiscard]] const Timer *timer() const { return m_panel ? &m_panel->deadline() : nullptr; }
     [[nodiscard]] AlertSound &sound() const;
 
     // Where the window's top-left corner goes on a screen whose usable area is `available`: its

@@ -11,8 +11,7 @@ WallClockTimer::WallClockTimer(std::chrono::milliseconds recheckPeriod, QObject 
     , m_recheckPeriod(std::max(recheckPeriod, std::chrono::milliseconds(1)))
 {
     m_timer.setSingleShot(true);
-    m_timer.setTimerType(Qt::PreciseTimer);
-    connect(&m_timer, &QTimer::timeout, this, &WallClockTimer::handleTimeout);
+    connect(&m_timer, &Timer::timeout, this, &WallClockTimer::handleTimeout);
 }
 
 WallClockTimer::~WallClockTimer() = default;

@@ -1,8 +1,9 @@
 #pragma once
 
+#include "util/Timer.h"
+
 #include <QDateTime>
 #include <QObject>
-#include <QTimer>
 
 #include <chrono>
 
@@ -50,7 +51,7 @@ private:
     void handleTimeout();
 
     std::chrono::milliseconds m_recheckPeriod;
-    QTimer m_timer;
+    Timer m_timer;
     QDateTime m_deadline;
     bool m_active = false;
 };

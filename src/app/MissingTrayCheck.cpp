@@ -9,7 +9,7 @@ MissingTrayCheck::MissingTrayCheck(Options options, QObject *parent)
     , m_options(std::move(options))
 {
     m_looks.setSingleShot(true);
-    connect(&m_looks, &QTimer::timeout, this, &MissingTrayCheck::look);
+    connect(&m_looks, &Timer::timeout, this, &MissingTrayCheck::look);
 }
 
 void MissingTrayCheck::schedule()
@@ -26,7 +26,7 @@ void MissingTrayCheck::look()
         m_sinceFirstLook.start();
     if (m_options.trayAvailable())
         return;
-    if (std::chrono::milliseconds(m_sinceFirstLook.elapsed()) < m_options.patience) {
+    if (m_sinceFirstLook.elapsed() < m_options.patience) {
         m_looks.start(m_options.retry);
         return;
     }

@@ -1,11 +1,12 @@
 #pragma once
 
+#include "util/Stopwatch.h"
+#include "util/Timer.h"
+
 #include "platform/UserDefaults.h"
 
-#include <QElapsedTimer>
 #include <QLatin1StringView>
 #include <QObject>
-#include <QTimer>
 
 #include <chrono>
 #include <functional>
@@ -59,8 +60,8 @@ private:
     void look();
 
     Options m_options;
-    QTimer m_looks;
-    QElapsedTimer m_sinceFirstLook;
+    Timer m_looks;
+    Stopwatch m_sinceFirstLook;
     bool m_scheduled = false;
 };
 

@@ -80,7 +80,7 @@ bool Popover::isShown() const
 {
     return isVisible()
         || (m_closedByClickElsewhere.isValid()
-            && m_closedByClickElsewhere.elapsed() < dismissGrace.count());
+            && m_closedByClickElsewhere.elapsed() < dismissGrace);
 }
 
 void Popover::showAt(const QRect &anchor)

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QElapsedTimer>
+#include "util/Stopwatch.h"
+
 #include <QRect>
 #include <QSize>
 #include <QWidget>
@@ -65,7 +66,7 @@ private:
     QWidget *m_content = nullptr;
     bool m_closesOnDeactivation = false;
     bool m_dismissing = false;
-    QElapsedTimer m_closedByClickElsewhere;
+    Stopwatch m_closedByClickElsewhere;
 };
 
 } // namespace tokala

@@ -8,10 +8,10 @@
 #include "store/ReminderStore.h"
 #include "util/Detached.h"
 #include "util/Logging.h"
+#include "util/Stopwatch.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QMessageBox>
 #include <QScreen>
 #include <QTimer>
@@ -139,10 +139,10 @@ QCoro::Task<> ScreenshotTour::run(QPointer<ScreenshotTour> self)
 QCoro::Task<bool> ScreenshotTour::waitFor(
     std::function<bool()> condition, std::chrono::milliseconds timeout, CancelToken cancel)
 {
-    QElapsedTimer waited;
+    Stopwatch waited;
     waited.start();
     while (!condition()) {
-        if (waited.elapsed() > timeout.count())
+        if (waited.elapsed() > timeout)
             co_return false;
         const bool slept = co_await sleepFor(100ms, cancel);
         if (!slept)

@@ -1,11 +1,11 @@
 #include "app/SingleInstance.h"
 
 #include "util/Logging.h"
+#include "util/Timer.h"
 
 #include <QLocalSocket>
 #include <QLockFile>
 #include <QStandardPaths>
-#include <QTimer>
 
 #include <memory>
 
@@ -141,9 +141,9 @@ void SingleInstance::readRequest(QLocalSocket *socket)
             Q_EMIT activationRequested();
     });
 
-    auto *deadline = new QTimer(socket);
+    auto *deadline = new Timer(socket);
     deadline->setSingleShot(true);
-    connect(deadline, &QTimer::timeout, socket, [socket, request] {
+    connect(deadline, &Timer::timeout, socket, [socket, request] {
         request->settled = true;
         socket->abort();
     });

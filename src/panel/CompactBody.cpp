@@ -34,14 +34,14 @@ CompactBody::CompactBody(PanelEnvironment &environment, QWidget *parent)
     column->addWidget(m_list);
 
     m_rebuild.setSingleShot(true);
-    m_rebuild.setInterval(0);
-    connect(&m_rebuild, &QTimer::timeout, this, &CompactBody::rebuild);
+    m_rebuild.setInterval(std::chrono::milliseconds::zero());
+    connect(&m_rebuild, &Timer::timeout, this, &CompactBody::rebuild);
     const auto schedule = [this] { m_rebuild.start(); };
     ReminderStore &store = environment.store();
     connect(&store, &ReminderStore::pendingCacheChanged, this, schedule);
     connect(&store, &ReminderStore::holidaysChanged, this, schedule);
     m_dayCheck.start(dayCheckInterval);
-    connect(&m_dayCheck, &QTimer::timeout, this, schedule);
+    connect(&m_dayCheck, &Timer::timeout, this, schedule);
     rebuild();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QTimer>
+#include "util/Timer.h"
+
 #include <QWidget>
 
 namespace tokala {
@@ -31,8 +32,8 @@ private:
     PanelEnvironment &m_environment;
     QuickAddCard *m_quickAdd = nullptr;
     PanelListView *m_list = nullptr;
-    QTimer m_rebuild; // gathers the store's many change signals into one rebuild
-    QTimer m_dayCheck; // "today" moves on at midnight
+    Timer m_rebuild; // gathers the store's many change signals into one rebuild
+    Timer m_dayCheck; // "today" moves on at midnight
 };
 
 } // namespace tokala

@@ -35,8 +35,8 @@ FullBody::FullBody(PanelEnvironment &environment, QString selectedDay, QWidget *
     column->addWidget(m_list, 1);
 
     m_rebuild.setSingleShot(true);
-    m_rebuild.setInterval(0);
-    connect(&m_rebuild, &QTimer::timeout, this, &FullBody::rebuild);
+    m_rebuild.setInterval(std::chrono::milliseconds::zero());
+    connect(&m_rebuild, &Timer::timeout, this, &FullBody::rebuild);
     const auto schedule = [this] { m_rebuild.start(); };
     ReminderStore &store = environment.store();
     connect(&store, &ReminderStore::pendingCacheChanged, this, schedule);
@@ -44,7 +44,7 @@ FullBody::FullBody(PanelEnvironment &environment, QString selectedDay, QWidget *
     connect(&store, &ReminderStore::keywordChanged, this, schedule);
     connect(&store, &ReminderStore::logsChanged, this, schedule);
     m_dayCheck.start(dayCheckInterval);
-    connect(&m_dayCheck, &QTimer::timeout, this, schedule);
+    connect(&m_dayCheck, &Timer::timeout, this, schedule);
     setMode(m_mode);
 }
 

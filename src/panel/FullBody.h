@@ -1,8 +1,9 @@
 #pragma once
 
+#include "util/Timer.h"
+
 #include "panel/PanelMode.h"
 
-#include <QTimer>
 #include <QWidget>
 
 namespace tokala {
@@ -44,8 +45,8 @@ private:
     ModeTabs *m_tabs = nullptr;
     SearchBar *m_search = nullptr;
     PanelListView *m_list = nullptr;
-    QTimer m_rebuild; // gathers the store's many change signals into one rebuild
-    QTimer m_dayCheck; // "today" moves on at midnight
+    Timer m_rebuild; // gathers the store's many change signals into one rebuild
+    Timer m_dayCheck; // "today" moves on at midnight
 };
 
 } // namespace tokala

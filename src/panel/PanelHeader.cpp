@@ -74,7 +74,7 @@ PanelHeader::PanelHeader(bool compact, ReminderStore &store, BeijingClock &clock
     }
     m_date->setObjectName(QStringLiteral("header.date"));
     m_dateCheck.start(dateCheckInterval);
-    connect(&m_dateCheck, &QTimer::timeout, this, &PanelHeader::showDate);
+    connect(&m_dateCheck, &Timer::timeout, this, &PanelHeader::showDate);
     showDate();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QTimer>
+#include "util/Timer.h"
+
 #include <QWidget>
 
 class QLabel;
@@ -37,7 +38,7 @@ private:
     QLabel *m_date = nullptr;
     QLabel *m_weekday = nullptr;
     QToolButton *m_level = nullptr;
-    QTimer m_dateCheck; // the date changes at midnight
+    Timer m_dateCheck; // the date changes at midnight
 };
 
 } // namespace tokala

@@ -17,7 +17,7 @@ PanelListModel::PanelListModel(QObject *parent)
 {
     m_release.setSingleShot(true);
     m_release.setInterval(releaseDelay);
-    connect(&m_release, &QTimer::timeout, this, [this] { m_released.clear(); });
+    connect(&m_release, &Timer::timeout, this, [this] { m_released.clear(); });
 }
 
 PanelListModel::~PanelListModel() = default;

@@ -1,10 +1,11 @@
 #pragma once
 
+#include "util/Timer.h"
+
 #include "panel/PanelContent.h"
 #include "panel/PanelRows.h"
 
 #include <QAbstractListModel>
-#include <QTimer>
 
 #include <vector>
 
@@ -85,7 +86,7 @@ private:
     PanelContent m_content;
     std::vector<PanelRow> m_rows;
     std::vector<Released> m_released;
-    QTimer m_release;
+    Timer m_release;
 };
 
 } // namespace tokala

@@ -3,6 +3,7 @@
 #include "service/AnswerSizeLimit.h"
 #include "service/AppConfig.h"
 #include "service/NetworkErrorText.h"
+#include "util/Timer.h"
 
 #include <QCoroNetworkReply>
 #include <QJsonDocument>
@@ -10,7 +11,6 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QRegularExpression>
-#include <QTimer>
 #include <QUrl>
 
 namespace tokala {
@@ -45,10 +45,10 @@ QNetworkRequest buildRequest(
 // belongs to the reply and goes away with it.
 void armRequestDeadline(QNetworkReply *reply, int timeoutMs)
 {
-    auto *deadline = new QTimer(reply);
+    auto *deadline = new Timer(reply);
     deadline->setSingleShot(true);
-    QObject::connect(deadline, &QTimer::timeout, reply, &QNetworkReply::abort);
-    deadline->start(timeoutMs);
+    QObject::connect(deadline, &Timer::timeout, reply, &QNetworkReply::abort);
+    deadline->start(std::chrono::milliseconds(timeoutMs));
 }
 
 APIResult<RawResponse> responseOf(QNetworkReply &reply)

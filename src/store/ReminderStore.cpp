@@ -122,7 +122,7 @@ void ReminderStore::refreshOnActivation()
         m_activationPending = true;
         return;
     }
-    m_sincePoll.restart();
+    m_sincePoll.start();
     startDetached(refresh(Session(this), m_syncAuth, true));
 }
 
@@ -139,7 +139,7 @@ QCoro::Task<> ReminderStore::syncLoop(
         const bool due = co_await waitForPoll(self, cancellation);
         if (!due || !self || !auth)
             co_return;
-        self->m_sincePoll.restart();
+        self->m_sincePoll.start();
         co_await refresh(Session(self), auth, false);
     }
 }
@@ -148,8 +148,7 @@ QCoro::Task<bool> ReminderStore::waitForPoll(QPointer<ReminderStore> self, Cance
 {
     using std::chrono::milliseconds;
     while (self && !cancellation.isCancelled()) {
-        const milliseconds remaining
-            = self->pollInterval() - milliseconds(self->m_sincePoll.elapsed());
+        const milliseconds remaining = self->pollInterval() - self->m_sincePoll.elapsed();
         if (remaining <= milliseconds::zero())
             co_return true;
         self->m_pollWake = CancelToken {};

@@ -7,9 +7,9 @@
 #include "store/MutationRules.h"
 #include "store/ReminderViews.h"
 #include "util/Cancellation.h"
+#include "util/Stopwatch.h"
 
 #include <QDateTime>
-#include <QElapsedTimer>
 #include <QHash>
 #include <QList>
 #include <QMetaObject>
@@ -269,7 +269,7 @@ private:
     APIClient m_api;
     std::optional<CancelToken> m_syncTask; // the polling loop, once started
     CancelToken m_pollWake; // ends the loop's current wait, to re-read the interval
-    QElapsedTimer m_sincePoll; // since the last polling or activation refresh began
+    Stopwatch m_sincePoll; // since the last polling or activation refresh began
     QPointer<AuthStore> m_syncAuth; // whom activation refreshes are for
     bool m_activationPending = false; // became active before the login store knew the user
     QPointer<AuthStore> m_followedAuth;

@@ -6,8 +6,7 @@
 #include "time/UnixTime.h"
 #include "util/Clock.h"
 #include "util/Detached.h"
-
-#include <QTimer>
+#include "util/Timer.h"
 
 #include <algorithm>
 
@@ -54,16 +53,15 @@ void BeijingClock::start()
 {
     if (m_ticker)
         return;
-    m_ticker = new QTimer(this);
-    m_ticker->setTimerType(Qt::PreciseTimer);
-    connect(m_ticker, &QTimer::timeout, this, &BeijingClock::tick);
+    m_ticker = new Timer(this);
+    connect(m_ticker, &Timer::timeout, this, &BeijingClock::tick);
     m_ticker->start(m_setup.timing.tick);
     tick();
 
     resync();
 
-    auto *hourly = new QTimer(this);
-    connect(hourly, &QTimer::timeout, this, &BeijingClock::resync);
+    auto *hourly = new Timer(this);
+    connect(hourly, &Timer::timeout, this, &BeijingClock::resync);
     hourly->start(m_setup.timing.resyncPeriod);
 
     watchForWake();

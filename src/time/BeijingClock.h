@@ -14,11 +14,10 @@
 #include <functional>
 #include <optional>
 
-class QTimer;
-
 namespace tokala {
 
 class WakeMonitor;
+class Timer;
 
 // The clock's periods. Tests shorten them; the program uses these.
 struct BeijingClockTiming final {
@@ -115,7 +114,7 @@ private:
     Setup m_setup;
     QDateTime m_now;
     double m_offset = 0;
-    QTimer *m_ticker = nullptr;
+    Timer *m_ticker = nullptr;
     WakeMonitor *m_wake = nullptr; // owned as a child
     std::optional<CancelToken> m_sync;
     std::chrono::milliseconds m_retryDelay;

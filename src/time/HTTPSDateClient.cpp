@@ -5,6 +5,7 @@
 #include "service/NetworkErrorText.h"
 #include "time/UnixTime.h"
 #include "util/JsonDecode.h"
+#include "util/Timer.h"
 
 #include <QCoroNetworkReply>
 #include <QJsonDocument>
@@ -12,7 +13,6 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QStringDecoder>
-#include <QTimer>
 
 #include <array>
 #include <cmath>
@@ -125,7 +125,7 @@ QCoro::Task<OffsetResult> offset(QUrl url, Parser parser, CancelToken cancel, do
     const std::unique_ptr<QNetworkAccessManager, LaterDeleter> manager(new QNetworkAccessManager);
     const double sentAt = UnixTime::now();
     const std::unique_ptr<QNetworkReply, LaterDeleter> reply(manager->get(buildRequest(url)));
-    QTimer::singleShot(toMilliseconds(timeoutSeconds), Qt::PreciseTimer, reply.get(),
+    Timer::singleShot(std::chrono::milliseconds(toMilliseconds(timeoutSeconds)), reply.get(),
         [target = reply.get()] { target->abort(); });
     cancel.onCancel(reply.get(), [target = reply.get()] { target->abort(); });
     limitAnswerSize(reply.get(), answerLimit);

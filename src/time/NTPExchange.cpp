@@ -19,7 +19,7 @@ NTPExchange::NTPExchange(QString host, quint16 port, std::chrono::milliseconds t
     m_deadline.setSingleShot(true);
     m_deadline.setTimerType(Qt::PreciseTimer);
     connect(
-        &m_deadline, &QTimer::timeout, this, [this] { finish(unexpected(NTPError::timeout())); });
+        &m_deadline, &Timer::timeout, this, [this] { finish(unexpected(NTPError::timeout())); });
     connect(&m_socket, &QUdpSocket::connected, this, &NTPExchange::sendRequest);
     connect(&m_socket, &QUdpSocket::readyRead, this, &NTPExchange::receiveReply);
     connect(&m_socket, &QUdpSocket::errorOccurred, this, &NTPExchange::failOnSocketError);

@@ -1,10 +1,11 @@
 #pragma once
 
+#include "util/Timer.h"
+
 #include "time/NTPError.h"
 
 #include <QByteArray>
 #include <QObject>
-#include <QTimer>
 #include <QUdpSocket>
 
 #include <chrono>
@@ -56,7 +57,7 @@ private:
     quint16 m_port = 0;
     std::chrono::milliseconds m_timeout;
     QUdpSocket m_socket;
-    QTimer m_deadline;
+    Timer m_deadline;
     QByteArray m_request;
     double m_sentAt = 0;
     bool m_sent = false;

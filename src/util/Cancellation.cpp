@@ -1,16 +1,10 @@
 #include "util/Cancellation.h"
 
-#include <QCoroSignal>
-#include <QTimer>
+#include "util/Timer.h"
 
-#include <algorithm>
-#include <limits>
+#include <QCoroSignal>
 
 namespace tokala {
-namespace {
-// What one QTimer can wait (about 24 days).
-constexpr std::chrono::milliseconds longestTimer {std::numeric_limits<int>::max()};
-} // namespace
 
 CancelToken::CancelToken()
     : m_state(std::make_shared<detail::CancelState>())
@@ -50,12 +44,11 @@ QCoro::Task<bool> sleepFor(std::chrono::milliseconds duration, CancelToken cance
     if (cancel.isCancelled())
         co_return false;
     const std::unique_ptr<Latch, LaterDeleter> woken(new Latch);
-    auto *timer = new QTimer(woken.get());
+    auto *timer = new Timer(woken.get());
     timer->setSingleShot(true);
-    timer->setTimerType(Qt::PreciseTimer);
-    QObject::connect(timer, &QTimer::timeout, woken.get(), &Latch::open);
+    QObject::connect(timer, &Timer::timeout, woken.get(), &Latch::open);
     cancel.onCancel(woken.get(), [latch = woken.get()] { latch->open(); });
-    timer->start(std::clamp(duration, std::chrono::milliseconds::zero(), longestTimer));
+    timer->start(duration);
     if (!woken->isOpen())
         co_await qCoro(woken.get(), &Latch::opened);
     co_return !cancel.isCancelled();

@@ -1,5 +1,5 @@
-// The QR-code login against a loopback service and a real keyring: every way an attempt ends,
-// cancellation, and signing out.
+// The QR-code login against a loopback service and a real keyring, on the test's clock: every
+// way an attempt ends, cancellation, and signing out.
 #include "AwaitTask.h"
 #include "LogCapture.h"
 #include "LoopbackHttpServer.h"
@@ -19,6 +19,9 @@ using namespace std::chrono_literals;
 namespace {
 
 using State = AuthStore::LoginState;
+
+const QDateTime start(QDate(2026, 5, 7), QTime(8, 0), Qt::UTC);
+constexpr std::chrono::milliseconds pollInterval = 2s;
 
 QString dataUrl(const char *format, const QByteArray &mediaType)
 {
@@ -78,6 +81,7 @@ class TestAuthStore final : public QObject
 
 private:
     LoopbackHttpServer m_server;
+    std::unique_ptr<MockClock::Guard> m_clock;
     QByteArray m_session;
     std::function<CannedResponse()> m_poll;
     int m_sessionsOpened = 0;
@@ -88,7 +92,9 @@ private:
     int m_generation = 0;
     QString prefix() const { return QStringLiteral("/test%1/mp/api").arg(m_generation); }
 
-    std::unique_ptr<AuthStore> makeStore()
+    [[nodiscard]] MockClock *clock() const { return m_clock->operator->(); }
+
+    std::unique_ptr<AuthStore> makeStore(std::chrono::milliseconds interval = pollInterval)
     {
         AuthStore::Options options;
         options.keychain
@@ -96,7 +102,7 @@ private:
         options.bases = [base = m_server.url(prefix())] {
             return ServiceBases {base, std::nullopt};
         };
-        options.pollInterval = 50ms;
+        options.pollInterval = interval;
         return std::make_unique<AuthStore>(std::move(options));
     }
 
@@ -128,6 +134,7 @@ private Q_SLOTS:
 
     void init()
     {
+        m_clock.reset(new MockClock::Guard(MockClock::install(start)));
         ++m_generation;
         m_server.clearRequests();
         m_sessionsOpened = 0;
@@ -135,6 +142,8 @@ private Q_SLOTS:
         m_session = sessionAnswer(120, dataUrl("PNG", "image/png"));
         m_poll = [] { return CannedResponse {200, pollAnswer("pending")}; };
     }
+
+    void cleanup() { m_clock.reset(); }
 
     void bootstrapReadsTheStoredToken()
     {
@@ -166,10 +175,22 @@ private Q_SLOTS:
                 pollsBeforeOk-- > 0 ? pollAnswer("pending") : pollAnswer("ok", R"("fresh-token")")};
         };
         const LogCapture log;
+        QSignalSpy scheduled(store.get(), &AuthStore::nextPollScheduled);
 
         store->beginLogin();
         QCOMPARE(store->state(), State::loggingIn);
         QVERIFY(store->isPolling());
+        // A poll every two seconds; each shows how long the code has left.
+        for (int answered = 1; answered <= 2; ++answered) {
+            QVERIFY(waitUntil([&] { return scheduled.count() == answered; }));
+            QCOMPARE(m_polls, answered);
+            const int secondsLeft = 120 - 2 * (answered - 1);
+            QCOMPARE(store->secondsLeft(), secondsLeft);
+            clock()->elapse(pollInterval - 1ms);
+            QCOMPARE(store->secondsLeft(), secondsLeft); // the next poll has not gone out
+            clock()->elapse(1ms);
+            QCOMPARE(store->secondsLeft(), secondsLeft - 2);
+        }
         QVERIFY(waitUntil([&] { return store->state() == State::loggedIn; }));
 
         QVERIFY(!store->qrImage().isNull());
@@ -319,22 +340,24 @@ private Q_SLOTS:
 
     void failingPollsRetryUntilTheDeadline()
     {
-        // Each poll moves the clock on by one second: a five-second code gets five polls.
-        auto clock = MockClock::install(QDateTime(QDate(2026, 5, 7), QTime(8, 0), Qt::UTC));
+        // A poll every second: a five-second code gets five polls.
         m_session = sessionAnswer(5, dataUrl("PNG", "image/png"));
         QList<int> secondsSeen;
-        m_poll = [&] {
-            clock->advanceSeconds(1);
-            return CannedResponse {500, {}};
-        };
-        auto store = makeStore();
+        m_poll = [] { return CannedResponse {500, {}}; };
+        auto store = makeStore(1s);
+        QSignalSpy scheduled(store.get(), &AuthStore::nextPollScheduled);
         connect(store.get(), &AuthStore::secondsLeftChanged, this,
             [&](int seconds) { secondsSeen.append(seconds); });
         const LogCapture log;
 
         store->beginLogin();
-        QVERIFY(waitUntil([&] { return !store->isPolling(); }));
+        for (int failed = 1; failed <= 5; ++failed) {
+            QVERIFY(waitUntil([&] { return scheduled.count() == failed; }));
+            QCOMPARE(m_polls, failed);
+            clock()->elapse(1s);
+        }
 
+        QVERIFY(!store->isPolling()); // the code ran out before a sixth poll
         QCOMPARE(m_polls, 5);
         QCOMPARE(
             store->qrError(), std::optional<QString>(QStringLiteral("二维码已过期，请点刷新")));
@@ -347,8 +370,12 @@ private Q_SLOTS:
     void refreshDuringPollingStartsANewSession()
     {
         auto store = makeStore();
+        QSignalSpy scheduled(store.get(), &AuthStore::nextPollScheduled);
         store->beginLogin();
-        QVERIFY(waitUntil([&] { return m_polls >= 2; }));
+        QVERIFY(waitUntil([&] { return scheduled.count() == 1; }));
+        clock()->elapse(pollInterval);
+        QVERIFY(waitUntil([&] { return scheduled.count() == 2; }));
+        QCOMPARE(m_polls, 2);
         const QImage firstCode = store->qrImage();
         QSignalSpy errors(store.get(), &AuthStore::qrErrorChanged);
         m_session = sessionAnswer(120, dataUrl("JPEG", "image/jpeg"), QStringLiteral("T2"));
@@ -364,19 +391,26 @@ private Q_SLOTS:
         QCOMPARE(errors.count(), 0); // cancelling never reports an error
         QCOMPARE(store->qrError(), std::nullopt);
         QVERIFY(store->isPolling()); // the cancelled attempt did not clear the new one's flag
-        // The first attempt stopped: no more polls for its ticket.
+        // The first attempt stopped: no more polls for its ticket. Had it gone on, its wait would
+        // end with the new attempt's, and its poll go out with the new one's.
         const qsizetype requestsNow = m_server.requests().size();
-        QVERIFY(!waitUntil([] { return false; }, 200));
+        QVERIFY(waitUntil([&] { return scheduled.count() == 3; }));
+        clock()->elapse(pollInterval);
+        QVERIFY(waitUntil([&] { return scheduled.count() == 4; }));
+        QCOMPARE(m_server.requests().size(), requestsNow + 1);
         for (qsizetype i = requestsNow; i < m_server.requests().size(); ++i)
             QVERIFY(!m_server.requests().at(i).body.contains("T1"));
+        // Only the new attempt's wait is left on the clock.
+        QVERIFY(waitUntil([&] { return clock()->armedTimerCount() == 1; }));
     }
 
     void logoutDuringAnAttemptStopsIt()
     {
         auto store = makeStore();
+        QSignalSpy scheduled(store.get(), &AuthStore::nextPollScheduled);
         store->handleUnauthorized();
         store->beginLogin();
-        QVERIFY(waitUntil([&] { return m_polls >= 1; }));
+        QVERIFY(waitUntil([&] { return scheduled.count() == 1; }));
 
         store->logout();
 
@@ -384,7 +418,10 @@ private Q_SLOTS:
         QVERIFY(!store->isPolling());
         QCOMPARE(store->notice(), std::nullopt);
         const int pollsAtLogout = m_polls;
-        QVERIFY(!waitUntil([] { return false; }, 300));
+        // Its wait ended with the sign-out: nothing is left on the clock, and no poll follows.
+        QVERIFY(waitUntil([&] { return clock()->armedTimerCount() == 0; }));
+        clock()->elapse(10 * pollInterval);
+        QCOMPARE(clock()->armedTimerCount(), 0);
         QCOMPARE(m_polls, pollsAtLogout);
         QCOMPARE(store->qrError(), std::nullopt);
         QCOMPARE(store->state(), State::loggedOut);
@@ -394,16 +431,15 @@ private Q_SLOTS:
     void okArrivingAfterLogoutChangesNothing()
     {
         // The phone confirms while the answer is on its way; the user signs out before it lands.
-        m_poll = [] {
-            return CannedResponse {
-                200, pollAnswer("ok", R"("late-token")"), "application/json", 300};
-        };
         auto store = makeStore();
+        m_poll = [&] {
+            store->logout();
+            return CannedResponse {200, pollAnswer("ok", R"("late-token")")};
+        };
         store->beginLogin();
-        QVERIFY(waitUntil([&] { return m_polls >= 1; }));
-
-        store->logout();
-        QVERIFY(!waitUntil([] { return false; }, 600));
+        QVERIFY(waitUntil([&] { return m_polls == 1; }));
+        // Each request holds a deadline on the clock until its answer has landed.
+        QVERIFY(waitUntil([&] { return clock()->armedTimerCount() == 0; }));
 
         QCOMPARE(store->state(), State::loggedOut);
         QCOMPARE(storedToken(*store), std::nullopt);

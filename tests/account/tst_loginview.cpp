@@ -1,7 +1,9 @@
 // The login screen under the offscreen platform, driven by a real AuthStore against a loopback
-// service: what it shows in each state and what each button does.
+// service on the test's clock: what it shows in each state and what each button does.
 #include "AwaitTask.h"
 #include "LoopbackHttpServer.h"
+#include "MockClock.h"
+#include "Settle.h"
 
 #include "account/AccountGate.h"
 #include "account/AuthStore.h"
@@ -11,6 +13,7 @@
 #include <QBuffer>
 #include <QLabel>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTest>
 
@@ -19,6 +22,8 @@ using namespace tokala::test;
 using namespace std::chrono_literals;
 
 namespace {
+
+constexpr std::chrono::milliseconds pollInterval = 2s;
 
 QString pngDataUrl()
 {
@@ -52,6 +57,7 @@ class TestLoginView final : public QObject
 
 private:
     LoopbackHttpServer m_server;
+    std::unique_ptr<MockClock::Guard> m_clock;
     int m_sessions = 0;
     int m_polls = 0;
     qint64 m_expiresIn = 120;
@@ -61,6 +67,8 @@ private:
 
     // Requests of an earlier test may still arrive; only the current test's prefix counts.
     QString prefix() const { return QStringLiteral("/test%1/mp/api").arg(m_serviceCounter); }
+
+    [[nodiscard]] MockClock *clock() const { return m_clock->operator->(); }
 
 private Q_SLOTS:
     void initTestCase()
@@ -84,6 +92,8 @@ private Q_SLOTS:
 
     void init()
     {
+        m_clock.reset(new MockClock::Guard(
+            MockClock::install(QDateTime(QDate(2026, 5, 7), QTime(8, 0), Qt::UTC))));
         m_sessions = 0;
         m_polls = 0;
         m_expiresIn = 120;
@@ -94,11 +104,15 @@ private Q_SLOTS:
         options.bases = [base = m_server.url(prefix())] {
             return ServiceBases {base, std::nullopt};
         };
-        options.pollInterval = 50ms;
+        options.pollInterval = pollInterval;
         m_auth = std::make_unique<AuthStore>(std::move(options));
     }
 
-    void cleanup() { m_auth.reset(); }
+    void cleanup()
+    {
+        m_auth.reset();
+        m_clock.reset();
+    }
 
     void showingStartsAnAttemptAndShowsTheCode()
     {
@@ -126,13 +140,20 @@ private Q_SLOTS:
 
     void refreshDoesNothingWhilePolling()
     {
+        QSignalSpy scheduled(m_auth.get(), &AuthStore::nextPollScheduled);
         LoginView view(*m_auth);
         view.show();
-        QVERIFY(waitUntil([&] { return m_polls >= 1; }));
+        QVERIFY(waitUntil([&] { return scheduled.count() == 1; }));
+        const QImage code = m_auth->qrImage();
 
         child<QPushButton>(view, "refreshButton")->click();
 
-        QVERIFY(!waitUntil([&] { return m_sessions > 1; }, 200));
+        QCOMPARE(m_auth->qrImage(), code); // a new attempt would have dropped it
+        // The attempt goes on: its next poll comes with no new session before it.
+        clock()->elapse(pollInterval);
+        QVERIFY(waitUntil([&] { return scheduled.count() == 2; }));
+        QCOMPARE(m_polls, 2);
+        QCOMPARE(m_sessions, 1);
         QVERIFY(!child<QPushButton>(view, "retryButton")->isVisible());
     }
 
@@ -157,7 +178,10 @@ private Q_SLOTS:
         // Showing the screen again keeps the error: only a button starts a new attempt.
         view.hide();
         view.show();
-        QVERIFY(!waitUntil([&] { return m_sessions > 1; }, 200));
+        runPendingEvents();
+        QVERIFY(!m_auth->isPolling());
+        QCOMPARE(m_sessions, 1);
+        QCOMPARE(currentArea(view), QStringLiteral("errorArea"));
 
         m_expiresIn = 120;
         view.findChild<QPushButton *>(button)->click();
@@ -186,6 +210,7 @@ private Q_SLOTS:
 
     void gateFollowsTheLoginState()
     {
+        QSignalSpy scheduled(m_auth.get(), &AuthStore::nextPollScheduled);
         auto *content = new QWidget;
         AccountGate gate(*m_auth, content);
         gate.show();
@@ -194,9 +219,11 @@ private Q_SLOTS:
 
         m_auth->bootstrap(); // nothing stored: signed out
         QVERIFY(waitUntil([&] { return gate.currentWidget() == gate.loginView(); }));
-        QVERIFY(waitUntil([&] { return m_sessions == 1; }));
+        QVERIFY(waitUntil([&] { return scheduled.count() == 1; }));
+        QCOMPARE(m_sessions, 1);
 
         m_pollAnswer = R"({"code":0,"data":{"status":"ok","token":"t"}})";
+        clock()->elapse(pollInterval);
         QVERIFY(waitUntil([&] { return gate.currentWidget() == content; }));
     }
 
@@ -242,13 +269,15 @@ private Q_SLOTS:
         QVERIFY(!m_auth->qrError());
 
         if (hiddenMeanwhile) {
+            runPendingEvents();
             QVERIFY(!m_auth->isPolling());
-            QVERIFY(!waitUntil([&] { return m_sessions > 1; }, 200));
+            QCOMPARE(m_sessions, 1);
             window.show();
         }
         LoginView &view = screenAlreadyShown ? standalone : *gate.loginView();
         QCOMPARE(currentArea(view), QStringLiteral("spinnerArea"));
-        QVERIFY(waitUntil([&] { return m_auth->isPolling(); }));
+        runPendingEvents(); // a sign-out in view starts the new attempt on the next turn
+        QVERIFY(m_auth->isPolling());
         QVERIFY(waitUntil([&] { return currentArea(view) == QLatin1StringView("scanArea"); }));
         QCOMPARE(m_sessions, 2);
         QCOMPARE(child<QLabel>(view, "countdown")->text(), QStringLiteral("120 秒后过期"));

@@ -2,14 +2,14 @@
 // down, its place, size and window kind, a newer alert replacing it, closing it, and the shared
 // alert sound with its fallback.
 //
-// The countdown is driven tick by tick (the view's ticker stopped), so that only the tests of the
-// auto-close timer wait in real time, for a 2-second panel.
+// Every test runs on a mock clock. The countdown is driven tick by tick (the view's ticker
+// stopped), except in the tests of the auto-close timer, which let the clock's time pass.
 #include "LogCapture.h"
+#include "MockClock.h"
 
 #include "alerts/AlertPanel.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QScreen>
@@ -18,8 +18,11 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <optional>
+
 using namespace tokala;
 using namespace tokala::test;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -68,6 +71,20 @@ void tick(AlertPanelView &view, int times)
         view.tick();
 }
 
+// Carries out the deletions that closed panels asked for (deleteLater).
+void runDeferredDeletes()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// The mock clock of one test function, installed for as long as this lives.
+struct InstalledClock final {
+    explicit InstalledClock(QDateTime now)
+        : guard(MockClock::install(std::move(now)))
+    { }
+    MockClock::Guard guard;
+};
+
 } // namespace
 
 class TestAlertPanel final : public QObject
@@ -77,7 +94,10 @@ class TestAlertPanel final : public QObject
 private:
     bool m_soundOn = true;
     std::unique_ptr<AlertSound> m_sound;
+    std::optional<InstalledClock> m_clock;
     std::unique_ptr<AlertPanel> m_panel;
+
+    [[nodiscard]] MockClock &clock() const { return *m_clock->guard.operator->(); }
 
     // The panel on screen with its countdown stopped, to be driven by tick().
     AlertPanelView &shown(const QString &title, int seconds)
@@ -100,6 +120,7 @@ private Q_SLOTS:
 
     void init()
     {
+        m_clock.emplace(QDateTime(QDate(2026, 5, 7), QTime(9, 30), Qt::UTC));
         m_soundOn = true;
         AlertPanel::Options options;
         options.soundEnabled = [this] { return m_soundOn; };
@@ -110,6 +131,7 @@ private Q_SLOTS:
     void cleanup()
     {
         m_panel.reset();
+        m_clock.reset();
         QVERIFY(visiblePanels().isEmpty());
     }
 
@@ -142,9 +164,10 @@ private Q_SLOTS:
         QCOMPARE(labelText(*view, "countdown"), countdown);
         QCOMPARE(labelText(*view, "title"), QStringLiteral("喝水"));
         QCOMPARE(labelText(*view, "subtitle"), QStringLiteral("健康 · 10:00"));
-        const QTimer *timer = m_panel->timer();
+        const Timer *timer = m_panel->timer();
         QVERIFY(timer && timer->isActive() && timer->isSingleShot());
-        QCOMPARE(timer->interval(), seconds * 1000);
+        QCOMPARE(timer->interval(), std::chrono::milliseconds(seconds * 1000));
+        QCOMPARE(timer->remainingTime(), std::chrono::milliseconds(seconds * 1000));
     }
 
     void countdown_data()
@@ -215,7 +238,8 @@ private Q_SLOTS:
         QVERIFY(!m_panel->panel());
         QVERIFY(!m_panel->timer());
         QVERIFY(visiblePanels().isEmpty());
-        QTRY_VERIFY(watched.isNull());
+        runDeferredDeletes();
+        QVERIFY(watched.isNull());
     }
 
     // The view holds the one deadline: its countdown reaching 0 asks once to be closed, and the
@@ -224,7 +248,7 @@ private Q_SLOTS:
     {
         AlertPanelView &view = shown(QStringLiteral("吃药"), 2);
         QVERIFY(view.deadline().isActive());
-        QCOMPARE(view.deadline().interval(), 2000);
+        QCOMPARE(view.deadline().interval(), 2s);
         QSignalSpy requested(&view, &AlertPanelView::closeRequested);
 
         tick(view, 40);
@@ -244,7 +268,7 @@ private Q_SLOTS:
         QCOMPARE(visiblePanels().size(), 1);
         QCOMPARE(m_panel->panel()->title(), u"喝水"_qs);
         QCOMPARE(m_panel->panel()->subtitle(), u"健康 · 10:00"_qs);
-        QCOMPARE(m_panel->timer()->interval(), 5000);
+        QCOMPARE(m_panel->timer()->interval(), 5s);
         QCOMPARE(sounds.count(), 1);
         display.close();
         QVERIFY(!m_panel->panel());
@@ -256,21 +280,45 @@ private Q_SLOTS:
         // An earlier panel, replaced after a second: neither its timer nor its countdown may
         // close the newer one.
         showAlert(*m_panel, QStringLiteral("第一条"), QString(), 2);
-        QTest::qWait(1000);
-        QElapsedTimer sinceShown;
-        sinceShown.start();
+        clock().elapse(1s);
+        QCOMPARE(m_panel->panel()->remaining(), 1.0); // its ticker counted 20 ticks
+        QCOMPARE(labelText(*m_panel->panel(), "countdown"), QStringLiteral("1s"));
         // Only the auto-close timer can close this one.
-        shown(QStringLiteral("第二条"), 2);
+        const AlertPanelView &second = shown(QStringLiteral("第二条"), 2);
 
-        QTest::qWait(1300);
-        QVERIFY(m_panel->panel());
+        clock().elapse(1300ms); // past the end of the first one
+        QCOMPARE(m_panel->panel(), &second);
         QCOMPARE(m_panel->panel()->title(), QStringLiteral("第二条"));
 
-        QTRY_VERIFY_WITH_TIMEOUT(!m_panel->panel(), 5000);
-        // A precise timer: not before its 2 seconds (give or take the timer's own millisecond).
-        QVERIFY2(sinceShown.elapsed() >= 1990, qPrintable(QString::number(sinceShown.elapsed())));
+        // Not a millisecond before its 2 seconds, and at once when they are over.
+        clock().elapse(2s - 1300ms - 1ms);
+        QCOMPARE(m_panel->panel(), &second);
+        clock().elapse(1ms);
+        QVERIFY(!m_panel->panel());
         QVERIFY(!m_panel->timer());
         QVERIFY(visiblePanels().isEmpty());
+    }
+
+    // The ticker, left running, counts the seconds down on its own and closes the panel.
+    void tickerCountsDownByItself()
+    {
+        showAlert(*m_panel, QStringLiteral("喝水"), QString(), 3);
+        const QPointer<AlertPanelView> view = m_panel->panel();
+        QVERIFY(view && view->ticker().isActive());
+        QCOMPARE(view->ticker().interval(), AlertPanelView::tickInterval);
+
+        clock().elapse(AlertPanelView::tickInterval);
+        QCOMPARE(view->progress(), 59.0 / 60);
+        QCOMPARE(labelText(*view, "countdown"), QStringLiteral("3s"));
+        clock().elapse(2950ms - AlertPanelView::tickInterval);
+        QCOMPARE(view->progress(), 1.0 / 60);
+        QCOMPARE(labelText(*view, "countdown"), QStringLiteral("1s"));
+        QCOMPARE(m_panel->panel(), view.data());
+        clock().elapse(AlertPanelView::tickInterval);
+        QVERIFY(!m_panel->panel());
+        runDeferredDeletes();
+        QVERIFY(view.isNull());
+        QCOMPARE(clock().armedTimerCount(), 0);
     }
 
     void newerAlertReplacesTheOldOne()
@@ -278,7 +326,7 @@ private Q_SLOTS:
         QSignalSpy sounds(m_sound.get(), &AlertSound::started);
         showAlert(*m_panel, QStringLiteral("妈妈生日"), QStringLiteral("纪念日 · 08:00"), 20);
         const QPointer<AlertPanelView> first = m_panel->panel();
-        const QPointer<const QTimer> firstTimer = m_panel->timer();
+        const QPointer<const Timer> firstTimer = m_panel->timer();
 
         showAlert(*m_panel, QStringLiteral("交房租"), QStringLiteral("待办 · 08:00"), 20);
 
@@ -290,15 +338,17 @@ private Q_SLOTS:
         QCOMPARE(labelText(*panels.first(), "countdown"), QStringLiteral("20s"));
         QVERIFY(m_panel->timer() != firstTimer);
         QCOMPARE(sounds.count(), 2); // restarted for the newer alert
-        QTRY_VERIFY(first.isNull());
-        QTRY_VERIFY(firstTimer.isNull());
+        runDeferredDeletes();
+        QVERIFY(first.isNull());
+        QVERIFY(firstTimer.isNull());
+        QCOMPARE(clock().armedTimerCount(), 2); // the newer panel's ticker and deadline
     }
 
     void closeButtonClosesAtOnce()
     {
         showAlert(*m_panel, QStringLiteral("取快递"), QStringLiteral("待办 · 18:00"), 20);
         const QPointer<AlertPanelView> view = m_panel->panel();
-        const QPointer<const QTimer> timer = m_panel->timer();
+        const QPointer<const Timer> timer = m_panel->timer();
         QToolButton *close = view->closeButton();
         QVERIFY(close && close->isVisible());
 
@@ -307,8 +357,10 @@ private Q_SLOTS:
         QVERIFY(!m_panel->panel());
         QVERIFY(!m_panel->timer());
         QVERIFY(visiblePanels().isEmpty());
-        QTRY_VERIFY(view.isNull());
-        QTRY_VERIFY(timer.isNull()); // the auto-close timer fires nothing any more
+        runDeferredDeletes();
+        QVERIFY(view.isNull());
+        QVERIFY(timer.isNull()); // the auto-close timer fires nothing any more
+        QCOMPARE(clock().armedTimerCount(), 0);
     }
 
     void placement_data()

@@ -5,6 +5,7 @@
 #include "FakeNotifications.h"
 #include "LogCapture.h"
 #include "MockClock.h"
+#include "Settle.h"
 
 #include "alerts/NotificationCenter.h"
 #include "alerts/Notifications.h"
@@ -75,11 +76,10 @@ private:
         return m_dir->filePath(QStringLiteral("state/n.json"));
     }
 
-    [[nodiscard]] NotificationCenter::Setup setup(std::chrono::milliseconds recheck = 10ms) const
+    [[nodiscard]] NotificationCenter::Setup setup() const
     {
         NotificationCenter::Setup setup;
         setup.stateFile = stateFile();
-        setup.recheckPeriod = recheck;
         setup.isFrontmost = [frontmost = m_frontmost] { return frontmost->value; };
         return setup;
     }
@@ -151,12 +151,12 @@ private Q_SLOTS:
         QCOMPARE(center.pendingNotificationRequests().size(), 1);
         QCOMPARE(center.pendingNotificationRequests().constFirst().fireDate, start.addSecs(30));
 
-        clock->advanceSeconds(29);
-        QTest::qWait(100);
+        clock->elapse(30s - 1ms);
+        QCOMPARE(center.pendingNotificationRequests().size(), 1);
         QCOMPARE(FakeNotifications::calls().size(), 0);
-        clock->advanceSeconds(1);
-        QVERIFY(waitUntil([] { return FakeNotifications::calls().size() == 1; }, 5'000));
+        clock->elapse(1ms);
         QVERIFY(center.pendingNotificationRequests().isEmpty());
+        QVERIFY(waitUntil([] { return FakeNotifications::calls().size() == 1; }, 5'000));
 
         const ReceivedNotification got = FakeNotifications::calls().constFirst();
         QCOMPARE(got.appName, u"嘟卡提醒"_qs);
@@ -209,7 +209,8 @@ private Q_SLOTS:
             next.content.title = QString::fromUtf8(title);
             center.add(next);
         }
-        clock->advanceSeconds(10);
+        clock->elapse(10s);
+        QVERIFY(center.pendingNotificationRequests().isEmpty());
         QVERIFY(waitUntil([] { return FakeNotifications::calls().size() == 3; }, 5'000));
         const QList<ReceivedNotification> got = FakeNotifications::calls();
         QCOMPARE(got.at(0).summary, u"一"_qs);
@@ -231,10 +232,13 @@ private Q_SLOTS:
 
         NotificationCenter second(setup());
         QCOMPARE(second.pendingNotificationRequests(), before);
-        clock->advanceSeconds(30);
-        QVERIFY(waitUntil([] { return FakeNotifications::calls().size() == 2; }, 5'000));
+        clock->elapse(5s);
+        QCOMPARE(second.pendingNotificationRequests().size(), 1);
+        QCOMPARE(savedRequests().size(), 1);
+        clock->elapse(25s);
         QVERIFY(second.pendingNotificationRequests().isEmpty());
-        QVERIFY(waitUntil([&] { return savedRequests().isEmpty(); }, 2'000));
+        QVERIFY(savedRequests().isEmpty());
+        QVERIFY(waitUntil([] { return FakeNotifications::calls().size() == 2; }, 5'000));
     }
 
     void requestDueWhileNotRunning_data()
@@ -275,13 +279,17 @@ private Q_SLOTS:
     void wakeMeasuresTheWallClockAgain()
     {
         auto clock = MockClock::install(start);
-        NotificationCenter center(setup(60s)); // the real re-check period
+        NotificationCenter center(setup()); // re-measures once a minute by itself
         center.add(request(QStringLiteral("reminder-a"), 30 * 60));
         clock->advanceSeconds(31 * 60); // the computer slept through the instant
-        QTest::qWait(200);
+        clock->elapse(30s); // the countdown of the re-check has not run out yet
+        QCOMPARE(center.pendingNotificationRequests().size(), 1);
         QCOMPARE(FakeNotifications::calls().size(), 0);
 
         center.recheck();
+        QCOMPARE(center.pendingNotificationRequests().size(), 1); // never from inside the call
+        runPendingEvents();
+        QVERIFY(center.pendingNotificationRequests().isEmpty());
         QVERIFY(waitUntil([] { return FakeNotifications::calls().size() == 1; }, 2'000));
     }
 
@@ -295,7 +303,7 @@ private Q_SLOTS:
         center.removeAllPendingNotificationRequests();
         QVERIFY(center.pendingNotificationRequests().isEmpty());
         QVERIFY(savedRequests().isEmpty());
-        clock->advanceSeconds(30);
+        clock->elapse(30s);
         QCOMPARE(callsUpToMarker(center).size(), 0);
     }
 
@@ -367,7 +375,8 @@ private Q_SLOTS:
         QCOMPARE(NotificationCenter(setup()).pendingNotificationRequests(),
             center.pendingNotificationRequests());
 
-        clock->advanceSeconds(30);
+        clock->elapse(30s);
+        QCOMPARE(center.pendingNotificationRequests().size(), 1);
         QVERIFY(waitUntil([] { return FakeNotifications::calls().size() == 1; }, 5'000));
         QCOMPARE(FakeNotifications::calls().constFirst().summary, u"喝水"_qs);
     }
@@ -516,8 +525,8 @@ private Q_SLOTS:
         else if (delegate == 2)
             center.display().setDelegate(&bannerOnly);
         center.add(request(QStringLiteral("reminder-a"), 1, true));
-        clock->advanceSeconds(1);
-        QVERIFY(waitUntil([&] { return center.pendingNotificationRequests().isEmpty(); }, 2'000));
+        clock->elapse(1s);
+        QVERIFY(center.pendingNotificationRequests().isEmpty());
         m_frontmost->value = false; // the marker always shows
         const QList<ReceivedNotification> got = callsUpToMarker(center);
         QCOMPARE(got.size(), shown ? 1 : 0);

@@ -5,6 +5,7 @@
 #include "FakeNotifications.h"
 #include "LogCapture.h"
 #include "MockClock.h"
+#include "Settle.h"
 
 #include "alerts/Notifications.h"
 #include "service/BJ.h"
@@ -84,12 +85,11 @@ private:
         return UserDefaults(m_dir->filePath(QStringLiteral("settings.json")));
     }
 
-    [[nodiscard]] Notifications::Setup setup(
-        std::chrono::milliseconds recheck = 10ms, bool watchWakes = false) const
+    // The real re-check period of a minute; `watchWakes`: logind's signal on the test's bus.
+    [[nodiscard]] Notifications::Setup setup(bool watchWakes = false) const
     {
         Notifications::Setup setup;
         setup.center.stateFile = m_dir->filePath(QStringLiteral("state/notifications.json"));
-        setup.center.recheckPeriod = recheck;
         setup.center.isFrontmost = [] { return false; };
         setup.defaults = [path = m_dir->filePath(QStringLiteral("settings.json"))] {
             return UserDefaults(path);
@@ -408,8 +408,8 @@ private Q_SLOTS:
         QCOMPARE(notifications.pendingCount(), enabled ? 1 : 0);
         QCOMPARE(notifications.panelTimerCount(), enabled && panel ? 1 : 0);
         if (enabled && panel) {
-            clock->advanceSeconds(60);
-            QVERIFY(waitUntil([&] { return due.count() == 1; }, 2'000));
+            clock->elapse(60s);
+            QCOMPARE(due.count(), 1);
             QCOMPARE(due.constFirst().at(2).toInt(), seconds);
         }
     }
@@ -436,13 +436,14 @@ private Q_SLOTS:
         QSignalSpy due(&notifications, &Notifications::panelDue);
         awaitTask(notifications.reschedule({reminder(u"w"_qs, u"2026-05-07"_qs, u"14:05"_qs)}));
 
-        clock->advanceSeconds(29);
-        QTest::qWait(100);
+        clock->elapse(30s - 1ms);
         QCOMPARE(due.count(), 0);
+        QCOMPARE(notifications.pendingCount(), 1);
         QCOMPARE(FakeNotifications::calls().size(), 0);
-        clock->advanceSeconds(1);
-        QVERIFY(waitUntil([&] { return due.count() == 1; }, 2'000));
+        clock->elapse(1ms);
+        QCOMPARE(due.count(), 1);
         QCOMPARE(due.constFirst(), (QVariantList {u"提醒 w"_qs, u"健康 · 14:05"_qs, 20}));
+        QCOMPARE(notifications.pendingCount(), 0);
         QVERIFY(waitUntil([] { return FakeNotifications::calls().size() == 1; }, 5'000));
         const ReceivedNotification got = FakeNotifications::calls().constFirst();
         QCOMPARE(got.appName, u"嘟卡提醒"_qs);
@@ -469,8 +470,10 @@ private Q_SLOTS:
         QCOMPARE(notifications.panelTimerCount(), 1);
 
         defaults().setInteger(Notifications::kPanelSeconds, 9); // too late for this alert
-        clock->advanceSeconds(60);
-        QVERIFY(waitUntil([&] { return due.count() == 1; }, 2'000));
+        clock->elapse(60s - 1ms);
+        QCOMPARE(due.count(), 0);
+        clock->elapse(1ms);
+        QCOMPARE(due.count(), 1);
         QCOMPARE(due.constFirst(), (QVariantList {u"提醒 w"_qs, u"健康 · 14:05"_qs, 7}));
         QVERIFY(FakeNotifications::setReachable(true));
     }
@@ -483,17 +486,20 @@ private Q_SLOTS:
         auto clock = MockClock::install(bj(5, 7, 14, 0));
         {
             // The real re-check period: without the wake, nothing would happen for a minute.
-            Notifications notifications(setup(60s, true));
+            Notifications notifications(setup(true));
             QSignalSpy due(&notifications, &Notifications::panelDue);
             awaitTask(notifications.reschedule({reminder(u"w"_qs, u"2026-05-07"_qs, u"14:30"_qs)}));
-            QTest::qWait(50); // the wake monitor's match rule reaches the bus
+            syncWithBus(QDBusConnection::sessionBus()); // the wake monitor's match rule is in
             clock->advanceSeconds(32 * 60); // asleep from before 14:30 until 14:32
-            QTest::qWait(200);
+            clock->elapse(30s); // the countdown of the re-check has not run out yet
             QCOMPARE(due.count(), 0);
+            QCOMPARE(notifications.pendingCount(), 1);
             QCOMPARE(FakeNotifications::calls().size(), 0);
 
             sendWake(logind);
             QVERIFY(waitUntil([&] { return due.count() == 1; }, 3'000));
+            runPendingEvents(); // the notification's timer, re-armed by the same wake
+            QCOMPARE(notifications.pendingCount(), 0);
             QVERIFY(waitUntil([] { return FakeNotifications::calls().size() == 1; }, 3'000));
         }
         QVERIFY(logind.unregisterService(u"org.freedesktop.login1"_qs));
@@ -503,18 +509,20 @@ private Q_SLOTS:
     void panelAlertTooLateAfterSleepIsDropped()
     {
         auto clock = MockClock::install(bj(5, 7, 14, 0));
-        Notifications notifications(setup(60s));
+        Notifications notifications(setup());
         QSignalSpy due(&notifications, &Notifications::panelDue);
         awaitTask(notifications.reschedule({reminder(u"w"_qs, u"2026-05-07"_qs, u"14:30"_qs),
             reminder(u"x"_qs, u"2026-05-07"_qs, u"16:00"_qs)}));
         clock->set(bj(5, 7, 15, 0)); // half an hour after the first alert
         notifications.recheckTimers();
-        QTest::qWait(200);
+        runPendingEvents();
         QCOMPARE(due.count(), 0);
         QCOMPARE(notifications.panelTimerCount(), 1);
         clock->set(bj(5, 7, 16, 0));
         notifications.recheckTimers();
-        QVERIFY(waitUntil([&] { return due.count() == 1; }, 2'000));
+        QCOMPARE(due.count(), 0); // never from inside the call
+        runPendingEvents();
+        QCOMPARE(due.count(), 1);
         QCOMPARE(due.constFirst().at(0).toString(), u"提醒 x"_qs);
     }
 
@@ -533,11 +541,11 @@ private Q_SLOTS:
         QSignalSpy due(&second, &Notifications::panelDue);
         QCOMPARE(identifiers(second), (QStringList {u"reminder-a"_qs, u"reminder-b"_qs}));
         QCOMPARE(second.panelTimerCount(), 2);
-        clock->advanceSeconds(60);
+        clock->elapse(60s);
+        QCOMPARE(identifiers(second), QStringList {u"reminder-b"_qs});
+        QCOMPARE(due.count(), 1);
         QVERIFY(waitUntil([] { return FakeNotifications::calls().size() == 1; }, 5'000));
         QCOMPARE(FakeNotifications::calls().constFirst().summary, u"提醒 a"_qs);
-        QCOMPARE(identifiers(second), QStringList {u"reminder-b"_qs});
-        QVERIFY(waitUntil([&] { return due.count() == 1; }, 2'000));
         QCOMPARE(due.constFirst(), (QVariantList {u"提醒 a"_qs, u"健康 · 14:01"_qs, 20}));
         QCOMPARE(second.panelTimerCount(), 1);
         // A panel that opened does not open again after the next start.
@@ -557,7 +565,7 @@ private Q_SLOTS:
         FakeNotifications::setAnswerDelay(500);
         QCoro::Task<> next
             = notifications.reschedule({reminder(u"c"_qs, u"2026-05-07"_qs, u"17:00"_qs)});
-        QTest::qWait(250);
+        runPendingEvents(); // as far as it goes before the server answers
         {
             Notifications restarted(setup());
             QCOMPARE(identifiers(restarted), (QStringList {u"reminder-a"_qs, u"reminder-b"_qs}));
@@ -604,7 +612,7 @@ private Q_SLOTS:
             QVERIFY(file.open(QIODevice::WriteOnly));
             file.write("as it was");
         }
-        clock->advanceSeconds(60);
+        clock->elapse(60s);
         awaitTask(notifications.reschedule(items));
         for (const QString &path : files) {
             QFile file(path);
@@ -667,8 +675,10 @@ private Q_SLOTS:
         }
         clock->advanceSeconds(60 + lateSeconds);
         Notifications second(setup());
-        QVERIFY(waitUntil([&] { return second.pendingCount() == 1; }, 2'000));
-        QTest::qWait(200);
+        QCOMPARE(second.pendingCount(), 2); // the missed one goes from the event loop
+        runPendingEvents();
+        QCOMPARE(second.pendingCount(), 1);
+        // The calls reach the server in order: a notification shown has arrived before this.
         QCOMPARE(FakeNotifications::calls().size(), shown);
     }
 
@@ -789,7 +799,10 @@ private Q_SLOTS:
         QVERIFY(request.content.timeSensitive);
         QVERIFY(request.content.userInfo.isEmpty());
 
-        clock->advanceSeconds(5);
+        clock->elapse(5s - 1ms);
+        QCOMPARE(notifications.pendingCount(), 1);
+        clock->elapse(1ms);
+        QCOMPARE(notifications.pendingCount(), 0);
         QVERIFY(waitUntil([] { return FakeNotifications::calls().size() == 1; }, 5'000));
         QCOMPARE(FakeNotifications::calls().constFirst().summary, u"嘟卡提醒"_qs);
 

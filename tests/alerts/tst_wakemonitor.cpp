@@ -1,6 +1,11 @@
 // The wake monitor against logind's signal, sent on the test's private bus by a stand-in that
 // owns logind's name.
+//
+// That nothing more arrives is checked behind a marker: a signal of the test's own, sent after
+// the others by the same connection. The bus keeps one sender's messages in order, so once the
+// marker is in, everything sent before it has been handled.
 #include "AwaitTask.h"
+#include "Settle.h"
 
 #include "platform/WakeMonitor.h"
 
@@ -15,6 +20,9 @@ using namespace tokala::test;
 namespace {
 
 const QString logindName = QStringLiteral("org.freedesktop.login1");
+const QString markerPath = QStringLiteral("/org/tokala/WakeMonitorTest");
+const QString markerInterface = QStringLiteral("org.tokala.WakeMonitorTest");
+const QString markerName = QStringLiteral("Marker");
 
 void sendPrepareForSleep(QDBusConnection &bus, bool goingToSleep)
 {
@@ -25,6 +33,44 @@ void sendPrepareForSleep(QDBusConnection &bus, bool goingToSleep)
 }
 
 } // namespace
+
+// Counts the markers that reach the session bus connection the wake monitor listens on.
+class MarkerListener final : public QObject
+{
+    Q_OBJECT
+
+public:
+    MarkerListener()
+    {
+        m_listening = QDBusConnection::sessionBus().connect(
+            QString(), markerPath, markerInterface, markerName, this, SLOT(arrive()));
+        syncWithBus(QDBusConnection::sessionBus()); // the match rule is in place
+    }
+    ~MarkerListener() override
+    {
+        QDBusConnection::sessionBus().disconnect(
+            QString(), markerPath, markerInterface, markerName, this, SLOT(arrive()));
+    }
+    Q_DISABLE_COPY_MOVE(MarkerListener)
+
+    [[nodiscard]] bool isListening() const { return m_listening; }
+
+    // Sends a marker from `bus` after what it sent before, and waits until it is in.
+    [[nodiscard]] bool passMarker(QDBusConnection &bus)
+    {
+        const int before = m_arrived;
+        if (!bus.send(QDBusMessage::createSignal(markerPath, markerInterface, markerName)))
+            return false;
+        return waitUntil([&] { return m_arrived > before; }, 3'000);
+    }
+
+private Q_SLOTS:
+    void arrive() { ++m_arrived; }
+
+private:
+    bool m_listening = false;
+    int m_arrived = 0;
+};
 
 class TestWakeMonitor final : public QObject
 {
@@ -65,29 +111,33 @@ private Q_SLOTS:
     {
         QFETCH(QList<bool>, signals);
         QFETCH(int, wakes);
+        MarkerListener marker;
+        QVERIFY(marker.isListening());
         WakeMonitor monitor(QDBusConnection::sessionBus());
         QVERIFY(monitor.isWatching());
         QSignalSpy woke(&monitor, &WakeMonitor::woke);
-        QTest::qWait(50); // the match rule reaches the bus
+        syncWithBus(QDBusConnection::sessionBus()); // the monitor's match rule is in place
         for (const bool goingToSleep : signals)
             sendPrepareForSleep(m_logind, goingToSleep);
-        // A final wake marks the end of what was sent.
+        // A final wake shows the monitor hears logind in every row.
         sendPrepareForSleep(m_logind, false);
-        QVERIFY(waitUntil([&] { return woke.count() == wakes + 1; }, 3'000));
-        QTest::qWait(50);
+        QVERIFY(marker.passMarker(m_logind));
         QCOMPARE(woke.count(), wakes + 1);
     }
 
     void ignoresTheSignalFromAnyoneButLogind()
     {
+        MarkerListener marker;
+        QVERIFY(marker.isListening());
         WakeMonitor monitor(QDBusConnection::sessionBus());
         QSignalSpy woke(&monitor, &WakeMonitor::woke);
-        QTest::qWait(50);
+        syncWithBus(QDBusConnection::sessionBus());
         sendPrepareForSleep(m_stranger, false);
-        QTest::qWait(200);
+        QVERIFY(marker.passMarker(m_stranger));
         QCOMPARE(woke.count(), 0);
         sendPrepareForSleep(m_logind, false);
-        QVERIFY(waitUntil([&] { return woke.count() == 1; }, 3'000));
+        QVERIFY(marker.passMarker(m_logind));
+        QCOMPARE(woke.count(), 1);
     }
 
     void withoutABusThereIsNoSignalAndNoError()

@@ -1,6 +1,6 @@
 // The wall-clock timer: fires by the wall clock, however long its own countdown would have been.
-#include "AwaitTask.h"
 #include "MockClock.h"
+#include "Settle.h"
 
 #include "alerts/WallClockTimer.h"
 
@@ -43,22 +43,17 @@ private Q_SLOTS:
         QSignalSpy fired(&timer, &WallClockTimer::fired);
         timer.start(start.addSecs(deadlineSeconds));
 
-        QTest::qWait(60);
+        clock->elapse(60ms);
         QCOMPARE(fired.count(), 0);
         clock->advanceSeconds(advanceSeconds);
-        if (fires) {
-            QVERIFY(waitUntil([&] { return fired.count() == 1; }, 2'000));
-            QVERIFY(!timer.isActive());
-        } else {
-            QTest::qWait(100);
-            QCOMPARE(fired.count(), 0);
-            QVERIFY(timer.isActive());
-        }
+        clock->elapse(10ms); // the next re-check
+        QCOMPARE(fired.count(), fires ? 1 : 0);
+        QCOMPARE(timer.isActive(), !fires);
         // A day later it has fired, once.
         clock->advanceSeconds(3600 * 24);
-        QVERIFY(waitUntil([&] { return fired.count() == 1; }, 2'000));
-        QTest::qWait(50);
+        clock->elapse(100ms);
         QCOMPARE(fired.count(), 1);
+        QVERIFY(!timer.isActive());
     }
 
     void recheckFiresAtOnceAfterAWake()
@@ -68,12 +63,27 @@ private Q_SLOTS:
         QSignalSpy fired(&timer, &WallClockTimer::fired);
         timer.start(start.addSecs(30 * 60));
         clock->advanceSeconds(31 * 60); // slept through the deadline
-        QTest::qWait(150);
+        clock->elapse(30s); // the countdown of the re-check has not run out yet
         QCOMPARE(fired.count(), 0);
 
         timer.recheck();
-        QVERIFY(waitUntil([&] { return fired.count() == 1; }, 1'000));
-        QCOMPARE(timer.lateness(), std::chrono::milliseconds(60'000));
+        QCOMPARE(fired.count(), 0); // never from inside the call
+        runPendingEvents();
+        QCOMPARE(fired.count(), 1);
+        QCOMPARE(timer.lateness(), std::chrono::milliseconds(90'000));
+    }
+
+    void theMinutelyRecheckFindsAMissedDeadlineWithoutAWake()
+    {
+        auto clock = MockClock::install(start);
+        WallClockTimer timer;
+        QSignalSpy fired(&timer, &WallClockTimer::fired);
+        timer.start(start.addSecs(30 * 60));
+        clock->advanceSeconds(31 * 60);
+        clock->elapse(59s);
+        QCOMPARE(fired.count(), 0);
+        clock->elapse(1s);
+        QCOMPARE(fired.count(), 1);
     }
 
     void aPassedDeadlineFiresFromTheEventLoop()
@@ -84,7 +94,8 @@ private Q_SLOTS:
         timer.start(start.addSecs(-5));
         QCOMPARE(fired.count(), 0);
         QVERIFY(timer.isActive());
-        QVERIFY(waitUntil([&] { return fired.count() == 1; }, 1'000));
+        runPendingEvents();
+        QCOMPARE(fired.count(), 1);
         QCOMPARE(timer.lateness(), std::chrono::milliseconds(5'000));
     }
 
@@ -97,15 +108,17 @@ private Q_SLOTS:
         timer.stop();
         clock->advanceSeconds(20);
         timer.recheck(); // a wake does not revive a stopped timer
-        QTest::qWait(60);
+        clock->elapse(60ms);
         QCOMPARE(fired.count(), 0);
 
         // A new deadline replaces the old one.
         timer.start(Clock::currentDateTimeUtc().addSecs(100));
         timer.start(Clock::currentDateTimeUtc().addSecs(10));
         QCOMPARE(timer.deadline(), Clock::currentDateTimeUtc().addSecs(10));
-        clock->advanceSeconds(10);
-        QVERIFY(waitUntil([&] { return fired.count() == 1; }, 1'000));
+        clock->elapse(9s);
+        QCOMPARE(fired.count(), 0);
+        clock->elapse(1s);
+        QCOMPARE(fired.count(), 1);
     }
 };
 

@@ -1,4 +1,6 @@
 // The badge loop: what the tray icon shows for a count, and a loop that keeps it current.
+#include "MockClock.h"
+
 #include "app/BadgeLoop.h"
 
 #include <QTest>
@@ -7,9 +9,12 @@ using namespace std::chrono_literals;
 using namespace Qt::StringLiterals;
 using tokala::Badge;
 using tokala::BadgeLoop;
+using tokala::test::MockClock;
 
 namespace {
 constexpr auto shortPeriod = 20ms;
+
+const QDateTime start(QDate(2026, 5, 7), QTime(9, 0), Qt::UTC);
 
 // A loop over a count the test sets, recording every badge it hands on.
 struct Recorder final {
@@ -49,6 +54,7 @@ private Q_SLOTS:
     // The first badge is handed on at once, the later ones as the count changes.
     void followsTheCount()
     {
+        auto clock = MockClock::install(start);
         Recorder recorder;
         recorder.count = 2;
         recorder.loop.start();
@@ -56,35 +62,48 @@ private Q_SLOTS:
         QCOMPARE(recorder.shown, QList<Badge> {tokala::badgeFor(2)});
 
         recorder.count = 0;
-        QTRY_COMPARE(recorder.shown.last(), tokala::badgeFor(0));
+        clock->elapse(shortPeriod - 1ms);
+        QCOMPARE(recorder.shown.size(), 1);
+        clock->elapse(1ms);
+        QCOMPARE(recorder.shown, (QList<Badge> {tokala::badgeFor(2), tokala::badgeFor(0)}));
         recorder.count = 7;
-        QTRY_COMPARE(recorder.shown.last(), tokala::badgeFor(7));
+        clock->elapse(shortPeriod);
+        QCOMPARE(recorder.shown.size(), 3);
+        QCOMPARE(recorder.shown.last(), tokala::badgeFor(7));
+        // One badge a period, however long it runs.
+        clock->elapse(10 * shortPeriod);
+        QCOMPARE(recorder.shown.size(), 13);
     }
 
     // Were the first loop still running after a restart, stopping would leave it ticking.
     void aSecondStartReplacesTheFirst()
     {
+        auto clock = MockClock::install(start);
         Recorder recorder;
         recorder.loop.start();
         recorder.loop.start();
         QCOMPARE(recorder.shown.size(), 2);
+        // Only the second loop ticks.
+        clock->elapse(shortPeriod);
+        QCOMPARE(recorder.shown.size(), 3);
         recorder.loop.stop();
         QVERIFY(!recorder.loop.isRunning());
 
         recorder.count = 5;
-        QTest::qWait(10 * int(shortPeriod.count()));
-        QCOMPARE(recorder.shown.size(), 2);
+        clock->elapse(10 * shortPeriod);
+        QCOMPARE(recorder.shown.size(), 3);
     }
 
     void destroyingTheLoopEndsIt()
     {
+        auto clock = MockClock::install(start);
         int reads = 0;
         {
             BadgeLoop loop([&reads] { return ++reads; }, [](const Badge &) {}, shortPeriod);
             loop.start();
         }
         QCOMPARE(reads, 1);
-        QTest::qWait(5 * int(shortPeriod.count()));
+        clock->elapse(5 * shortPeriod);
         QCOMPARE(reads, 1);
     }
 };

@@ -1,5 +1,7 @@
 #include "RunningProgram.h"
 
+#include "app/SingleInstance.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QLocalSocket>
@@ -60,10 +62,12 @@ private Q_SLOTS:
         QVERIFY2(second.process().exitCode() == 0, qPrintable(second.log()));
         QVERIFY2(second.log().contains(handedOverLine), qPrintable(second.log()));
 
-        // The running one heard it and carries on.
+        // The running one heard it and carries on: it hears the next request too.
         QTRY_VERIFY2_WITH_TIMEOUT(
             first.log().contains(runningAgainLine), qPrintable(first.log()), startupTimeoutMs);
-        QTest::qWait(300);
+        QVERIFY(activate());
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            first.log().count(runningAgainLine) == 2, qPrintable(first.log()), startupTimeoutMs);
         QVERIFY2(first.running(), qPrintable(first.log()));
 
         first.process().terminate();
@@ -116,6 +120,19 @@ private Q_SLOTS:
 private:
     [[nodiscard]] QString runtimeDir() const { return m_home->filePath(u"run"_s); }
     [[nodiscard]] QString socketPath() const { return runtimeDir() + u"/tokala.sock"_s; }
+    // Asks the running program to show its windows, as a second launch does.
+    [[nodiscard]] bool activate() const
+    {
+        QLocalSocket socket;
+        socket.connectToServer(socketPath());
+        if (!socket.waitForConnected(handOverLimitMs))
+            return false;
+        const QByteArrayView message = tokala::SingleInstance::activationMessage;
+        socket.write(message.data(), message.size());
+        const bool written = socket.waitForBytesWritten(handOverLimitMs);
+        socket.disconnectFromServer();
+        return written;
+    }
     [[nodiscard]] bool acceptsConnections() const
     {
         QLocalSocket probe;

@@ -1,10 +1,12 @@
 // The real program through the ends of its life: started again without its service it keeps and
 // fires the alerts it saved; SIGTERM, SIGINT and SIGHUP make it quit the normal way; and it
 // outlives its D-Bus session. Each test runs it signed in, in a D-Bus session of its own with a
-// keyring and the test notification server, against a service port where nothing listens.
+// keyring and the test notification server, against a service it cannot reach.
+#include "LoopbackHttpServer.h"
 #include "RunningProgram.h"
 
 #include "alerts/NotificationCenter.h"
+#include "app/SingleInstance.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -15,6 +17,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLocalSocket>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -30,6 +33,8 @@ using namespace tokala::test;
 namespace {
 
 constexpr int startupTimeoutMs = 30'000;
+// Connecting to the program's socket and writing a line to it.
+constexpr int localTimeoutMs = 5'000;
 
 // A session bus that starts no services of its own, so nothing can stand in for the test's
 // notification server or keyring.
@@ -193,9 +198,21 @@ private:
             {request(u"soon"_s, u"快到了"_s, soonSeconds), request(u"later"_s, u"晚些"_s, 3600)});
     }
 
-    [[nodiscard]] bool socketReady() const
+    [[nodiscard]] QString socketPath() const { return folder(u"run"_s) + u"/tokala.sock"_s; }
+    [[nodiscard]] bool socketReady() const { return QFileInfo::exists(socketPath()); }
+
+    // Asks the running program to show its windows, as a second launch does.
+    [[nodiscard]] bool activate() const
     {
-        return QFileInfo::exists(folder(u"run"_s) + u"/tokala.sock"_s);
+        QLocalSocket socket;
+        socket.connectToServer(socketPath());
+        if (!socket.waitForConnected(localTimeoutMs))
+            return false;
+        const QByteArrayView message = SingleInstance::activationMessage;
+        socket.write(message.data(), message.size());
+        const bool written = socket.waitForBytesWritten(localTimeoutMs);
+        socket.disconnectFromServer();
+        return written;
     }
 
 private Q_SLOTS:
@@ -286,14 +303,33 @@ private Q_SLOTS:
     void outlivesItsSessionBus()
     {
         saveQueue(3600);
-        RunningProgram program(QStringLiteral(TOKALA_BINARY), m_session->environment());
-        QTRY_VERIFY_WITH_TIMEOUT(socketReady(), startupTimeoutMs);
-        // By now it has read its token from the keyring, over GLib's connection to the bus.
-        QTest::qWait(2'000);
+        // A service that hangs up on every request, as unreachable as a closed port, but which
+        // shows when the program has read its token from the keyring.
+        LoopbackHttpServer service;
+        QVERIFY(service.start());
+        CannedResponse hangUp;
+        hangUp.hangUp = true;
+        service.respondWith(hangUp);
+        QProcessEnvironment environment = m_session->environment();
+        environment.insert(u"TOKALA_API_BASE"_s, service.url(u"/mp/api"_s));
+        RunningProgram program(QStringLiteral(TOKALA_BINARY), environment);
+        const auto askedWithToken = [&] {
+            for (const RecordedRequest &request : service.requests()) {
+                if (request.headers.value("authorization") == "Bearer tk")
+                    return true;
+            }
+            return false;
+        };
+        // The token came from the keyring, over GLib's connection to the bus.
+        QTRY_VERIFY2_WITH_TIMEOUT(askedWithToken(), qPrintable(program.log()), startupTimeoutMs);
         QVERIFY2(program.running(), qPrintable(program.log()));
 
         m_session->stopBus();
-        QTest::qWait(2'000);
+        // A request handled after the bus went away: by then GLib has seen its connection close.
+        QVERIFY(activate());
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            program.log().contains(u"[app] 再次启动：显示已打开的窗口"_s) || !program.running(),
+            qPrintable(program.log()), startupTimeoutMs);
 
         QVERIFY2(program.running(), qPrintable(program.log()));
         QVERIFY2(!program.log().contains(u"收到 SIGTERM"_s), qPrintable(program.log()));

@@ -1,8 +1,10 @@
 // The one-time warning that the desktop has no system tray.
+#include "MockClock.h"
+
 #include "app/MissingTrayCheck.h"
 #include "platform/UserDefaults.h"
+#include "util/Stopwatch.h"
 
-#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -10,11 +12,16 @@ using namespace std::chrono_literals;
 using namespace Qt::StringLiterals;
 using tokala::MissingTrayCheck;
 using tokala::UserDefaults;
+using tokala::test::MockClock;
 
 namespace {
 const QString warnedKey = QString(MissingTrayCheck::warnedKey);
 
+constexpr auto delay = 30ms;
+constexpr auto retry = 10ms;
 constexpr auto patience = 150ms;
+
+const QDateTime start(QDate(2026, 5, 7), QTime(9, 0), Qt::UTC);
 
 // One launch's check against a settings file the test owns. The tray comes up at the look
 // numbered `trayFromLook` (counting from 1); never when it is 0.
@@ -31,11 +38,11 @@ struct Launch final {
             .present =
                 [this] {
                     ++warnings;
-                    warnedAfter = std::chrono::milliseconds(firstLook.elapsed());
+                    warnedAfter = firstLook.elapsed();
                 },
             .defaults = [settingsFile] { return UserDefaults(settingsFile); },
-            .delay = 30ms,
-            .retry = 10ms,
+            .delay = delay,
+            .retry = retry,
             .patience = patience,
         })
     { }
@@ -45,7 +52,7 @@ struct Launch final {
 
     int looks = 0;
     int warnings = 0;
-    QElapsedTimer firstLook;
+    tokala::Stopwatch firstLook;
     std::chrono::milliseconds warnedAfter {0};
     MissingTrayCheck check;
 };
@@ -121,11 +128,18 @@ private Q_SLOTS:
     void aTrayThatComesUpLateIsWaitedFor()
     {
         QFETCH(int, trayFromLook);
+        auto clock = MockClock::install(start);
         Launch launch(settingsFile(), trayFromLook);
         launch.check.schedule();
-        QTRY_COMPARE(launch.looks, trayFromLook);
-        QTRY_VERIFY(!launch.check.isWaiting());
-        QTest::qWait(int(patience.count()) + 50);
+        clock->elapse(delay - 1ms);
+        QCOMPARE(launch.looks, 0);
+        clock->elapse(1ms);
+        QCOMPARE(launch.looks, 1);
+        // One more look every retry interval until the tray is there.
+        clock->elapse((trayFromLook - 1) * retry);
+        QCOMPARE(launch.looks, trayFromLook);
+        QVERIFY(!launch.check.isWaiting());
+        clock->elapse(patience + 50ms);
         QCOMPARE(launch.looks, trayFromLook); // no look after the tray was found
         QCOMPARE(launch.warnings, 0);
         QCOMPARE(UserDefaults(settingsFile()).boolValue(warnedKey), std::optional<bool>());
@@ -133,32 +147,46 @@ private Q_SLOTS:
 
     void warnsOnlyAfterWaitingLongEnough()
     {
+        auto clock = MockClock::install(start);
         Launch launch(settingsFile(), 0);
         launch.check.schedule();
-        QTRY_COMPARE(launch.warnings, 1);
-        QVERIFY(launch.warnedAfter >= patience);
+        clock->elapse(delay + patience - 1ms);
+        QCOMPARE(launch.warnings, 0);
+        QVERIFY(launch.check.isWaiting());
+        // The look at the end of the patience is the last one.
+        clock->elapse(1ms);
+        QCOMPARE(launch.warnings, 1);
+        QCOMPARE(launch.warnedAfter, patience);
         QVERIFY2(launch.looks > 2, "looked again while waiting");
         QVERIFY(!launch.check.isWaiting());
+        const int looks = launch.looks;
+        clock->elapse(10 * patience);
+        QCOMPARE(launch.looks, looks);
+        QCOMPARE(launch.warnings, 1);
     }
 
     // Once per launch, after the delay; and never again on the next launch.
     void warnsOnceEver()
     {
+        auto clock = MockClock::install(start);
         {
             Launch first(settingsFile(), false);
             first.check.schedule();
             first.check.schedule();
             QVERIFY(first.check.isScheduled());
             QCOMPARE(first.warnings, 0);
-            QTRY_COMPARE(first.warnings, 1);
-            QTest::qWait(100);
+            clock->elapse(delay + patience);
+            QCOMPARE(first.warnings, 1);
+            clock->elapse(100ms);
             QCOMPARE(first.warnings, 1);
         }
         QCOMPARE(UserDefaults(settingsFile()).boolValue(warnedKey), std::optional<bool>(true));
 
         Launch second(settingsFile(), false);
         second.check.schedule();
-        QTRY_VERIFY(second.looks > 0 && !second.check.isWaiting());
+        clock->elapse(delay + patience);
+        QVERIFY(second.looks > 0);
+        QVERIFY(!second.check.isWaiting());
         QCOMPARE(second.warnings, 0);
     }
 };

@@ -1,3 +1,6 @@
+#include "MockClock.h"
+#include "Settle.h"
+
 #include "app/SingleInstance.h"
 
 #include <QFile>
@@ -14,10 +17,14 @@
 
 using namespace std::chrono_literals;
 using tokala::SingleInstance;
+using tokala::test::MockClock;
+using tokala::test::runPendingEvents;
 using Outcome = tokala::SingleInstance::Outcome;
 
 namespace {
 constexpr auto patience = 150ms;
+
+const QDateTime start(QDate(2026, 5, 7), QTime(9, 0), Qt::UTC);
 
 // Leaves a socket file behind with nobody listening on it, as a killed process would.
 bool makeStaleSocket(const QString &path)
@@ -61,6 +68,8 @@ private Q_SLOTS:
 
     void secondLaunchHandsOverToTheFirst()
     {
+        // However slow the machine, no deadline runs out while the request is on its way.
+        auto clock = MockClock::install(start);
         SingleInstance first(m_path, patience);
         QSignalSpy requests(&first, &SingleInstance::activationRequested);
         QCOMPARE(first.start(), Outcome::listening);
@@ -115,6 +124,7 @@ private Q_SLOTS:
             QVERIFY(file.open(QIODevice::WriteOnly));
         }
 
+        auto clock = MockClock::install(start);
         SingleInstance first(m_path, patience);
         QSignalSpy requests(&first, &SingleInstance::activationRequested);
         QCOMPARE(first.start(), Outcome::listening);
@@ -171,6 +181,8 @@ private Q_SLOTS:
         QFETCH(bool, closeAfterwards);
         QFETCH(int, activations);
 
+        // The running one's deadline for each connection is the only timer on this clock.
+        auto clock = MockClock::install(start);
         SingleInstance first(m_path, patience);
         QSignalSpy requests(&first, &SingleInstance::activationRequested);
         QCOMPARE(first.start(), Outcome::listening);
@@ -178,18 +190,30 @@ private Q_SLOTS:
         QLocalSocket client;
         client.connectToServer(m_path);
         QVERIFY(client.waitForConnected(1000));
+        QTRY_COMPARE(clock->armedTimerCount(), 1); // taken, its deadline running
         client.write(payload);
-        if (closeAfterwards)
+        if (closeAfterwards) {
             client.disconnectFromServer();
-
-        // By its deadline the server has made up its mind about every connection.
-        QTest::qWait(int(3 * patience.count()));
+            // The server makes up its mind once the sender has closed, without its deadline:
+            // the connection is gone, and its deadline with it.
+            QTRY_COMPARE(clock->armedTimerCount(), 0);
+        } else {
+            QVERIFY(client.waitForBytesWritten(1000));
+            runPendingEvents();
+            clock->elapse(patience - 1ms);
+            runPendingEvents();
+            QCOMPARE(client.state(), QLocalSocket::ConnectedState);
+            // By its deadline the server has made up its mind about every connection.
+            clock->elapse(1ms);
+            QCOMPARE(clock->armedTimerCount(), 0);
+        }
+        QTRY_COMPARE(client.state(), QLocalSocket::UnconnectedState);
         QCOMPARE(requests.count(), activations);
-        QCOMPARE(client.state(), QLocalSocket::UnconnectedState);
     }
 
     void dropsAConnectionThatSaysNothing()
     {
+        auto clock = MockClock::install(start);
         SingleInstance first(m_path, patience);
         QCOMPARE(first.start(), Outcome::listening);
 
@@ -197,7 +221,14 @@ private Q_SLOTS:
         QSignalSpy dropped(&client, &QLocalSocket::disconnected);
         client.connectToServer(m_path);
         QVERIFY(client.waitForConnected(1000));
-        QVERIFY(dropped.wait(int(10 * patience.count())));
+        QTRY_COMPARE(clock->armedTimerCount(), 1); // taken, its deadline running
+        clock->elapse(patience - 1ms);
+        runPendingEvents();
+        QCOMPARE(dropped.count(), 0);
+        QCOMPARE(client.state(), QLocalSocket::ConnectedState);
+
+        clock->elapse(1ms);
+        QTRY_COMPARE(dropped.count(), 1);
     }
 
 private:

@@ -1,5 +1,7 @@
 // The tray side of the delegate: the bell and its badge, the click that prefers an open main
 // window to the popover, the popover itself and the missing-tray warning.
+#include "MockClock.h"
+#include "Settle.h"
 #include "WindowKeys.h"
 
 #include "app/AppDelegate.h"
@@ -28,9 +30,15 @@ using namespace Qt::StringLiterals;
 using tokala::AppDelegate;
 using tokala::Popover;
 using tokala::WindowRegistry;
+using tokala::test::MockClock;
+using tokala::test::runPendingEvents;
 
 namespace {
 constexpr auto shortPeriod = 20ms;
+constexpr auto trayCheckDelay = 30ms;
+constexpr auto trayPatience = 60ms;
+
+const QDateTime start(QDate(2026, 5, 7), QTime(9, 0), Qt::UTC);
 
 // The popover's stand-in panel: a text field, to see where the keyboard goes.
 std::unique_ptr<QWidget> fieldPanel()
@@ -59,9 +67,9 @@ public:
                 .presentTrayWarning = [this] { ++warnings; },
                 .defaults = [settingsFile] { return tokala::UserDefaults(settingsFile); },
                 .quit = [this] { ++quits; },
-                .trayCheckDelay = 30ms,
+                .trayCheckDelay = trayCheckDelay,
                 .trayRetry = 10ms,
-                .trayPatience = 60ms,
+                .trayPatience = trayPatience,
             })
     {
         m_windows.declare({tokala::WindowId::main, u"嘟卡提醒"_s, QSize(336, 596), {}});
@@ -136,6 +144,7 @@ private Q_SLOTS:
         QFETCH(QString, symbol);
         QFETCH(QString, toolTip);
 
+        auto clock = MockClock::install(start);
         Harness harness(settingsFile());
         harness.count = count;
         harness.launchTraySide();
@@ -148,7 +157,10 @@ private Q_SLOTS:
 
         harness.count = count > 0 ? 0 : 4;
         const tokala::Badge next = tokala::badgeFor(harness.count);
-        QTRY_COMPARE(item->badge(), next);
+        clock->elapse(shortPeriod - 1ms);
+        QCOMPARE(item->badge().symbol, symbol);
+        clock->elapse(1ms);
+        QCOMPARE(item->badge(), next);
         QCOMPARE(item->toolTip(), next.toolTip);
     }
 
@@ -251,10 +263,24 @@ private Q_SLOTS:
         }
     }
 
+    void aClickElsewhereThatClosedThePopoverCountsAsTheToggle_data()
+    {
+        QTest::addColumn<int>("afterMs"); // from the click to the icon's activation
+        QTest::addColumn<bool>("opens");
+
+        const int grace = int(Popover::dismissGrace.count());
+        QTest::newRow("at once") << 0 << false;
+        QTest::newRow("just before the grace ends") << grace - 1 << false;
+        QTest::newRow("once the grace has ended") << grace << true;
+    }
+
     // A click on the tray icon first closes the popover as a click elsewhere; its activation,
     // arriving right after, must not open the popover again.
     void aClickElsewhereThatClosedThePopoverCountsAsTheToggle()
     {
+        QFETCH(int, afterMs);
+        QFETCH(bool, opens);
+        auto clock = MockClock::install(start);
         Harness harness(settingsFile());
         harness.launchTraySide();
         // The store window on the left, the popover (at the pointer) on the right.
@@ -269,12 +295,16 @@ private Q_SLOTS:
         const QPoint elsewhere = store->geometry().topLeft() + QPoint(20, 20);
         QVERIFY(!harness.popover().geometry().contains(elsewhere));
         QTest::mouseClick(store->windowHandle(), Qt::LeftButton, {}, QPoint(20, 20));
-        QTRY_VERIFY(!harness.popover().isVisible());
-        harness.delegate().togglePopover();
+        runPendingEvents();
         QVERIFY(!harness.popover().isVisible());
+        clock->elapse(std::chrono::milliseconds(afterMs));
+        harness.delegate().togglePopover();
+        QCOMPARE(harness.popover().isVisible(), opens);
+        if (opens)
+            return;
 
         // Later on, a click opens it as usual.
-        QTest::qWait(int(Popover::dismissGrace.count()) + 50);
+        clock->elapse(Popover::dismissGrace);
         harness.delegate().togglePopover();
         QVERIFY(harness.popover().isVisible());
     }
@@ -408,26 +438,32 @@ private Q_SLOTS:
 
     void missingTrayWarningIsShownOnceEver()
     {
+        auto clock = MockClock::install(start);
         {
             Harness harness(settingsFile(), false);
             harness.launchTraySide();
             QCOMPARE(harness.warnings, 0);
-            QTRY_COMPARE(harness.warnings, 1);
+            // Warned once a tray has failed to appear for the whole patience.
+            clock->elapse(trayCheckDelay + trayPatience - 1ms);
+            QCOMPARE(harness.warnings, 0);
+            clock->elapse(1ms);
+            QCOMPARE(harness.warnings, 1);
         }
         QCOMPARE(tokala::UserDefaults(settingsFile()).boolValue(u"notchWarned"_s),
             std::optional<bool>(true));
 
         Harness nextLaunch(settingsFile(), false);
         nextLaunch.launchTraySide();
-        QTest::qWait(200);
+        clock->elapse(200ms);
         QCOMPARE(nextLaunch.warnings, 0);
     }
 
     void noWarningWithATray()
     {
+        auto clock = MockClock::install(start);
         Harness harness(settingsFile(), true);
         harness.launchTraySide();
-        QTest::qWait(200);
+        clock->elapse(200ms);
         QCOMPARE(harness.warnings, 0);
         QCOMPARE(tokala::UserDefaults(settingsFile()).contains(u"notchWarned"_s), false);
     }
@@ -447,7 +483,9 @@ private Q_SLOTS:
         QCOMPARE(box->buttons().first()->text(), u"知道了"_s);
 
         QTest::mouseClick(box->buttons().first(), Qt::LeftButton);
-        QTRY_VERIFY(!box);
+        QVERIFY(!box->isVisible());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!box);
     }
 };
 

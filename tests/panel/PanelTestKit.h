@@ -3,6 +3,7 @@
 // What the panel's widget tests share: the morning they run at, finding and typing into
 // controls, and a panel shown with its first refresh done.
 #include "AwaitTask.h"
+#include "Settle.h"
 
 #include "panel/PanelView.h"
 #include "store/ReminderStore.h"
@@ -62,7 +63,7 @@ inline std::unique_ptr<PanelView> shownPanel(AuthStore &auth, ReminderStore &sto
     panel->show();
     if (!waitUntil([&] { return loading.count() >= 2 && !store.loading(); }))
         qFatal("the first refresh did not finish");
-    QTest::qWait(1); // the lists are built on the next turn of the event loop
+    runPendingEvents(); // the lists are built on the next turn of the event loop
     return panel;
 }
 

@@ -382,7 +382,7 @@ private Q_SLOTS:
         const auto store = m_service.makeStore();
         const auto panel = shownPanel(*auth, *store, true);
         panel->resize(panel->sizeHint());
-        QTest::qWait(1);
+        runPendingEvents();
         PanelListView *list = child<PanelListView>(*panel, QStringLiteral("compactList"));
         // The lowest row of the popup, with the footer under it.
         const QModelIndex last = list->panelModel()->indexOfReminder(QStringLiteral("s"));
@@ -471,7 +471,7 @@ private Q_SLOTS:
         } else {
             panel->setMode(PanelMode::all);
             store->setKeyword(QStringLiteral("周"));
-            QTest::qWait(1);
+            runPendingEvents();
             PanelListView *list = child<PanelListView>(*panel, QStringLiteral("content.all"));
             list->toggleDetail(list->panelModel()->indexOfReminder(QStringLiteral("t")));
         }

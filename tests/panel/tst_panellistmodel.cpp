@@ -354,6 +354,8 @@ private Q_SLOTS:
 
     void whatWasShownIsFreedOnALaterTurn()
     {
+        const auto clock = MockClock::install(
+            QDateTime::fromString(QStringLiteral("2026-05-07T10:00:00+08:00"), Qt::ISODate));
         PanelListModel model;
         QList<ReminderGroup> groups = upcomingGroups();
         const QList<Reminder> items = groups.first().items;
@@ -364,7 +366,8 @@ private Q_SLOTS:
         model.setContent(PanelContents::all(days, {}));
         QCOMPARE(model.rowCount(), 1); // the new content shows at once…
         QVERIFY(!items.isDetached()); // …while the old one goes a moment later
-        QTRY_VERIFY(items.isDetached());
+        clock->elapse(std::chrono::milliseconds(1));
+        QVERIFY(items.isDetached());
     }
 
     void resetsOnlyWhenTheContentChanges()

@@ -189,7 +189,9 @@ private Q_SLOTS:
         const auto auth = m_service.makeAuth(signedIn, bootstrapped);
         const auto store = m_service.makeStore();
         PanelView panel(*auth, *store, layout(false));
+        QSignalSpy loading(store.get(), &ReminderStore::loadingChanged);
         panel.show();
+        runPendingEvents(); // the refresh starts once the showing is over
 
         const QWidget *current = panel.gate()->currentWidget();
         QCOMPARE(current == panel.gate()->loginView(), shown == u"loginView");
@@ -198,12 +200,14 @@ private Q_SLOTS:
             const auto *spinner = current->findChild<Spinner *>();
             QVERIFY(spinner && spinner->isVisible());
         }
-        // Only the signed-in content refreshes the store.
-        if (shown == u"panel.content")
+        // Only the signed-in content refreshes the store; a refresh is loading from its start.
+        const bool refreshes = shown == u"panel.content";
+        QCOMPARE(!loading.isEmpty(), refreshes);
+        if (refreshes)
             QVERIFY(
                 waitUntil([&] { return m_service.opSet() == FakeReminderService::fullRefresh; }));
         else
-            QVERIFY(!waitUntil([&] { return m_service.ops().contains("reminders"); }, 200));
+            QVERIFY(!m_service.ops().contains("reminders"));
     }
 
     void appearingRefreshesFully_data()
@@ -247,18 +251,23 @@ private Q_SLOTS:
     {
         const auto clock = MockClock::install(now());
         serveReminders();
-        m_service.overrides.insert(
-            "reminders", delayed(envelope(m_service.data.value("reminders")), 300));
         const auto auth = m_service.makeAuth();
         const auto store = m_service.makeStore();
         auto panel = std::make_unique<PanelView>(*auth, *store, layout(true));
+        // Gone while the service is being asked for the reminders.
+        m_service.onRequest = [&](const QString &op) {
+            if (op == u"reminders") {
+                QVERIFY(store->loading());
+                panel.reset();
+            }
+        };
         panel->show();
-        QVERIFY(waitUntil([&] { return store->loading(); }));
-        panel.reset();
+        QVERIFY(waitUntil([&] { return !panel; }));
 
         // The refresh belongs to the store and completes there; nothing touches the panel.
         QVERIFY(waitUntil([&] { return !store->loading(); }));
         QCOMPARE(store->items().size(), 4);
+        m_service.onRequest = nullptr;
     }
 
     void spinnerWhileTheFirstLoadRuns()
@@ -267,19 +276,28 @@ private Q_SLOTS:
         serveReminders();
         const auto auth = m_service.makeAuth();
         const auto store = m_service.makeStore();
-        m_service.overrides.insert(
-            "reminders", delayed(envelope(m_service.data.value("reminders")), 400));
         PanelView panel(*auth, *store, layout(false));
+        // What shows while the service is being asked for the reminders.
+        QStringList shownWhileAsked;
+        m_service.onRequest = [&](const QString &op) {
+            if (op == u"reminders") {
+                QVERIFY(store->loading());
+                shownWhileAsked.append(bodyPage(panel));
+            }
+        };
+        QSignalSpy loading(store.get(), &ReminderStore::loadingChanged);
         panel.show();
-        QVERIFY(waitUntil([&] { return store->loading(); }));
-        QCOMPARE(bodyPage(panel), QStringLiteral("loading"));
-        QVERIFY(waitUntil([&] { return bodyPage(panel) == u"fullBody"; }));
+        QVERIFY(waitUntil([&] { return loading.count() >= 2 && !store->loading(); }));
+        QCOMPARE(shownWhileAsked, QStringList {"loading"});
+        QCOMPARE(bodyPage(panel), QStringLiteral("fullBody"));
 
         // A later refresh of a store that holds reminders keeps the list on screen.
         child<QAbstractButton>(panel, QStringLiteral("footer.refresh"))->click();
-        QVERIFY(waitUntil([&] { return store->loading(); }));
+        QVERIFY(store->loading());
         QCOMPARE(bodyPage(panel), QStringLiteral("fullBody"));
         QVERIFY(waitUntil([&] { return !store->loading(); }));
+        QCOMPARE(shownWhileAsked, (QStringList {"loading", "fullBody"}));
+        m_service.onRequest = nullptr;
     }
 
     void failedLoadOffersARetry()
@@ -346,10 +364,9 @@ private Q_SLOTS:
         QVERIFY(list->contentHeight() > 0 && list->contentHeight() < 400);
         QCOMPARE(list->sizeHint().height(), list->contentHeight());
         // Given what it asks for (as the popup does), the list is as tall as its rows.
-        QVERIFY(waitUntil([&] {
-            panel->resize(panel->sizeHint());
-            return list->height() == list->contentHeight();
-        }));
+        panel->resize(panel->sizeHint());
+        runPendingEvents(); // the layout follows on the next turn
+        QCOMPARE(list->height(), list->contentHeight());
         QVERIFY(list->viewport()->findChildren<QWidget *>().isEmpty());
         QCOMPARE(child<QAbstractButton>(*panel, QStringLiteral("header.level"))->text(),
             QStringLiteral("Lv3"));
@@ -420,10 +437,14 @@ private Q_SLOTS:
         const auto auth = m_service.makeAuth();
         const auto store = m_service.makeStore();
         const auto panel = shownPanel(*auth, *store, true);
-        m_service.overrides.insert("create", delayed(envelope(QJsonObject {}), 300));
         m_service.clearRequests();
 
         auto *field = child<QLineEdit>(*panel, QStringLiteral("quickAdd.field"));
+        QStringList fieldWhileAsked;
+        m_service.onRequest = [&](const QString &op) {
+            if (op == u"create")
+                fieldWhileAsked.append(field->text());
+        };
         type(field, QStringLiteral("买牛奶"));
         if (byButton)
             child<QAbstractButton>(*panel, QStringLiteral("quickAdd.submit"))->click();
@@ -432,6 +453,7 @@ private Q_SLOTS:
 
         QCOMPARE(field->text(), QString()); // before the service has even been asked
         QVERIFY(waitUntil([&] { return m_service.count("create") == 1; }));
+        QCOMPARE(fieldWhileAsked, QStringList {QString()});
         const QJsonObject data = m_service.bodyOf("create").value("data").toObject();
         QCOMPARE(data.value("title").toString(), QStringLiteral("买牛奶"));
         QCOMPARE(data.value("type").toString(), QStringLiteral("todo"));
@@ -439,6 +461,7 @@ private Q_SLOTS:
             data.value("config").toObject().value("date").toString(), QStringLiteral("2026-05-07"));
         // The store refreshes after the answer.
         QVERIFY(waitUntil([&] { return m_service.count("reminders") == 1; }));
+        m_service.onRequest = nullptr;
     }
 
     void blankQuickAddSendsNothing()
@@ -451,7 +474,15 @@ private Q_SLOTS:
         auto *field = child<QLineEdit>(*panel, QStringLiteral("quickAdd.field"));
         type(field, QStringLiteral("   "));
         QTest::keyClick(field, Qt::Key_Return);
-        QVERIFY(!waitUntil([&] { return !m_service.ops().isEmpty(); }, 200));
+        QCOMPARE(field->text(), QStringLiteral("   ")); // an add clears the field at once
+        runPendingEvents();
+
+        // Whatever the card had sent would reach the service before a refresh asked for after.
+        child<QAbstractButton>(*panel, QStringLiteral("footer.refresh"))->click();
+        QVERIFY(waitUntil([&] {
+            return m_service.opSet() == FakeReminderService::fullRefresh && !store->loading();
+        }));
+        QCOMPARE(m_service.opSet(), FakeReminderService::fullRefresh);
         QCOMPARE(field->text(), QStringLiteral("   "));
     }
 
@@ -708,7 +739,7 @@ private Q_SLOTS:
         child<QAbstractButton>(*panel, QStringLiteral("mode.") + identifier(mode))->click();
         QCOMPARE(panel->mode(), mode);
         store->setKeyword(keyword);
-        QTest::qWait(1);
+        runPendingEvents();
 
         const auto *list
             = child<PanelListView>(*panel, QStringLiteral("content.") + identifier(mode));
@@ -755,9 +786,8 @@ private Q_SLOTS:
         type(field, QStringLiteral("快递"));
         QCOMPARE(store->keyword(), QStringLiteral("快递"));
         QVERIFY(clear->isVisible());
-        QVERIFY(waitUntil([&] {
-            return rowTexts(shownList(*panel), RowKind::reminder) == QStringList {"取快递"};
-        }));
+        runPendingEvents(); // the list is rebuilt on the next turn
+        QCOMPARE(rowTexts(shownList(*panel), RowKind::reminder), QStringList {"取快递"});
         QCOMPARE(counter->text(), QStringLiteral("1/4"));
 
         clear->click();
@@ -796,7 +826,7 @@ private Q_SLOTS:
         QVERIFY(waitUntil([&] { return loading.count() >= 1; }));
         QVERIFY(loading.first().first().toBool());
         QVERIFY(waitUntil([&] { return !store->loading(); }));
-        QTest::qWait(1);
+        runPendingEvents();
         QCOMPARE(resets.count(), 0); // nothing changed, nothing was rebuilt
         QVERIFY(detail && detail->isVisible());
 
@@ -830,7 +860,7 @@ private Q_SLOTS:
             panel->setMode(PanelMode::all);
             store->setKeyword(QStringLiteral("周")); // shows the search field's clear button
         }
-        QTest::qWait(1);
+        runPendingEvents();
 
         const QWidget *content = child(*panel, QStringLiteral("panel.content"));
         QList<QWidget *> controls;
@@ -879,7 +909,7 @@ private Q_SLOTS:
         const auto panel = shownPanel(*auth, *store, compact);
         panel->setMode(mode);
         store->setKeyword(QStringLiteral("周")); // shows the search field's clear button
-        QTest::qWait(1);
+        runPendingEvents();
 
         QStringList named;
         for (QWidget *widget : panel->findChildren<QWidget *>()) {

@@ -41,6 +41,16 @@ using namespace std::chrono_literals;
 
 namespace {
 
+// QToolTip::hideText() leaves a shown tooltip up for a moment on Qt's own timer; this closes it
+// at once.
+void closeToolTips()
+{
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (widget->inherits("QTipLabel"))
+            widget->close();
+    }
+}
+
 Reminder decoded(const QJsonObject &object)
 {
     return Reminder::fromJson(object).value();
@@ -302,12 +312,14 @@ private Q_SLOTS:
         const auto list = listOf({reminder(type, QStringLiteral("2026-05-07"))});
         const QModelIndex row = list->panelModel()->indexOfReminder(QStringLiteral("r1"));
         QCOMPARE(row.data(Qt::ToolTipRole).toString(), tooltip);
+        closeToolTips(); // an earlier row's
+        QVERIFY(!QToolTip::isVisible());
 
         // Over the text nothing explains itself…
         const QPoint text = textOf(*list, row);
         QHelpEvent overText(QEvent::ToolTip, text, list->viewport()->mapToGlobal(text));
         QApplication::sendEvent(list->viewport(), &overText);
-        QTRY_VERIFY(!QToolTip::isVisible());
+        QVERIFY(!QToolTip::isVisible());
         // …over the circle the tooltip says what completing does.
         const QPoint circle = circleOf(*list, row).center();
         QHelpEvent overCircle(QEvent::ToolTip, circle, list->viewport()->mapToGlobal(circle));
@@ -427,18 +439,27 @@ private Q_SLOTS:
         m_service.clearRequests();
 
         const QModelIndex row = list->panelModel()->indexOfReminder(QStringLiteral("r1"));
-        // The answer is held back: afterwards the store refreshes, and this stand-in service,
-        // which does not remember the change, brings the reminder back.
-        m_service.overrides.insert("setStatus", delayed(envelope(QJsonObject {}), 500));
+        // What the store holds as the service is asked, before it answers: afterwards the store
+        // refreshes, and this stand-in service, which does not remember the change, brings the
+        // reminder back.
+        std::optional<qsizetype> heldWhileAsked;
+        std::optional<qsizetype> refreshesWhileAsked;
+        m_service.onRequest = [&](const QString &op) {
+            if (op != u"setStatus")
+                return;
+            heldWhileAsked = m_store->items().size();
+            refreshesWhileAsked = m_service.count("reminders");
+        };
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, circleOf(*list, row).center());
-        QVERIFY(waitUntil([&] { return m_store->items().size() == 1; })); // gone before the answer
-        QCOMPARE(m_service.count("reminders"), 0);
         QVERIFY(waitUntil([&] { return m_service.count("setStatus") == 1; }));
+        QCOMPARE(heldWhileAsked, std::optional<qsizetype>(1)); // gone before the answer
+        QCOMPARE(refreshesWhileAsked, std::optional<qsizetype>(0));
         QCOMPARE(m_service.bodyOf("setStatus").value("id").toString(), QStringLiteral("r1"));
         QVERIFY(!list->actions()->detail()); // the circle does not open the detail
         // The store refreshes after the change; let it finish before the next test.
         QVERIFY(
             waitUntil([&] { return m_service.count("reminders") == 1 && !m_store->loading(); }));
+        m_service.onRequest = nullptr;
     }
 
     void keyboard()
@@ -772,7 +793,12 @@ private Q_SLOTS:
         QTest::keyClick(list.get(), Qt::Key_Space);
         QVERIFY(!list->actions()->detail());
         QVERIFY(!row.data(Qt::ToolTipRole).isValid());
-        QVERIFY(!waitUntil([&] { return !m_service.ops().isEmpty(); }, 100));
+        QVERIFY(m_service.ops().isEmpty());
+        // Whatever the row had sent would reach the service before a refresh asked for after.
+        runPendingEvents();
+        awaitTask(m_store->load(*m_auth, false));
+        QVERIFY(m_service.count("reminders") > 0);
+        QCOMPARE(m_service.count("setStatus"), 0);
     }
 
     void logRow_data()
@@ -828,6 +854,7 @@ private Q_SLOTS:
         setup.timing.tick = 20ms;
         BeijingClock clock(std::move(setup));
         clock.start();
+        runPendingEvents(); // the first synchronisation
 
         const ClockText text(15, std::nullopt, clock);
         QCOMPARE(text.objectName(), QStringLiteral("header.clock"));
@@ -836,8 +863,12 @@ private Q_SLOTS:
         QCOMPARE(text.font().weight(), QFont::Medium);
         QCOMPARE(text.palette().color(QPalette::WindowText), Style::primaryText);
 
+        // Shown anew on the next tick.
         device->advanceSeconds(3);
-        QVERIFY(waitUntil([&] { return text.text() == u"10:00:08"; }));
+        device->elapse(20ms - 1ms);
+        QCOMPARE(text.text(), QStringLiteral("10:00:05"));
+        device->elapse(1ms);
+        QCOMPARE(text.text(), QStringLiteral("10:00:08"));
 
         const ClockText white(30, QColor(Qt::white), clock);
         QCOMPARE(white.palette().color(QPalette::WindowText), QColor(Qt::white));

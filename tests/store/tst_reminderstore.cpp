@@ -519,18 +519,25 @@ private Q_SLOTS:
         awaitTask(store->load(*auth, true));
         m_rescheduled.clear();
         m_service.data.insert("reminders", page({reminderJson("new", "2026-05-09")}));
-        m_service.overrides.insert(slowOp, delayed(envelope(m_service.data.value(slowOp)), 400));
         m_service.clearRequests();
+        // The user signs out as the request reaches the service, before its answer is sent.
+        std::optional<QStringList> itemsAtLogout;
+        bool loadingAtLogout = true;
+        QList<QStringList> rescheduledAtLogout;
+        m_service.onRequest = [&](const QString &op) {
+            if (op != slowOp || itemsAtLogout)
+                return;
+            auth->logout();
+            itemsAtLogout = idsOf(store->items());
+            loadingAtLogout = store->loading();
+            rescheduledAtLogout = m_rescheduled;
+        };
 
-        QCoro::Task<> running = store->load(*auth, true);
-        QVERIFY(waitUntil([&] { return m_service.ops().contains(slowOp); }));
-        auth->logout();
+        awaitTask(store->load(*auth, true));
 
-        QVERIFY(store->items().isEmpty());
-        QVERIFY(!store->loading());
-        QCOMPARE(m_rescheduled, QList<QStringList> {QStringList()});
-
-        awaitTask(std::move(running));
+        QCOMPARE(itemsAtLogout, std::optional(QStringList()));
+        QVERIFY(!loadingAtLogout);
+        QCOMPARE(rescheduledAtLogout, QList<QStringList> {QStringList()});
         QVERIFY(store->items().isEmpty());
         QVERIFY(store->pendingCache().isEmpty());
         QVERIFY(store->holidays().isEmpty());
@@ -673,26 +680,40 @@ private Q_SLOTS:
     void pollingInterval_data()
     {
         QTest::addColumn<bool>("active");
-        QTest::newRow("active: the short interval") << true;
-        QTest::newRow("in the background: the long interval") << false;
+        QTest::addColumn<int>("seconds"); // the interval of that state
+        QTest::newRow("active: every minute") << true << 60;
+        QTest::newRow("in the background: every five minutes") << false << 300;
     }
 
     void pollingInterval()
     {
         QFETCH(bool, active);
+        QFETCH(int, seconds);
+        const std::chrono::seconds interval(seconds);
+        const auto clock = MockClock::install(beijing("2026-05-07T10:00:00+08:00"));
         const auto auth = m_service.makeAuth();
-        // Only the interval of the current state is short enough to be seen.
-        const auto store = active ? makeStore(300ms, 1h) : makeStore(1h, 300ms);
+        const auto store = makeStore(1min, 5min);
         store->setActive(active); // before auto-sync: no activation refresh
 
         store->startAutoSync(*auth);
         store->startAutoSync(*auth);
 
-        QTest::qWait(100);
-        QVERIFY2(m_service.ops().isEmpty(), "the loop sleeps before its first refresh");
-        QVERIFY(waitUntil([&] { return !m_rescheduled.isEmpty(); }, 5'000));
+        clock->elapse(interval - 1ms);
+        QVERIFY2(!store->loading() && m_rescheduled.isEmpty(),
+            "the loop sleeps before its first refresh");
+        QVERIFY(m_service.ops().isEmpty());
+        clock->elapse(1ms);
+        QVERIFY(store->loading());
+        QVERIFY(waitUntil([&] { return !m_rescheduled.isEmpty(); }));
         QCOMPARE(m_service.opSet(), slowSet); // the first refresh of the store
-        QVERIFY(waitUntil([&] { return m_rescheduled.size() == 2; }, 5'000));
+
+        // The next one an interval after the first began.
+        clock->elapse(interval - 1ms);
+        QVERIFY(!store->loading());
+        QCOMPARE(m_rescheduled.size(), 1);
+        clock->elapse(1ms);
+        QVERIFY(store->loading());
+        QVERIFY(waitUntil([&] { return m_rescheduled.size() == 2; }));
         QCOMPARE(m_service.ops().size(), slowSet.size() + quickSet.size());
     }
 
@@ -708,20 +729,35 @@ private Q_SLOTS:
     void intervalFollowsTheStateDuringTheWait()
     {
         QFETCH(bool, becomesActive);
+        const auto clock = MockClock::install(beijing("2026-05-07T10:00:00+08:00"));
         const auto auth = m_service.makeAuth();
-        const auto store = makeStore(300ms, 1h);
+        const auto store = makeStore(1min, 5min);
         store->setActive(!becomesActive);
         store->startAutoSync(*auth);
-        QTest::qWait(50);
+        clock->elapse(10s);
         store->setActive(becomesActive);
 
         if (becomesActive) {
-            // The activation refresh, then a polling one within the short interval.
-            QVERIFY(waitUntil([&] { return m_rescheduled.size() == 2; }, 5'000));
+            // The activation refresh, then a polling one a minute after it.
+            QVERIFY(waitUntil([&] { return m_rescheduled.size() == 1; }));
+            QCOMPARE(m_service.opSet(), slowSet);
+            clock->elapse(1min - 1ms);
+            QVERIFY(!store->loading());
+            QCOMPARE(m_rescheduled.size(), 1);
+            clock->elapse(1ms);
+            QVERIFY(store->loading());
+            QVERIFY(waitUntil([&] { return m_rescheduled.size() == 2; }));
             QCOMPARE(m_service.ops().size(), slowSet.size() + quickSet.size());
         } else {
-            QTest::qWait(700);
-            QVERIFY2(m_service.ops().isEmpty(), "the short interval no longer applies");
+            // Five minutes from the start of the wait.
+            clock->elapse(5min - 10s - 1ms);
+            QVERIFY2(!store->loading() && m_rescheduled.isEmpty(),
+                "the short interval no longer applies");
+            QVERIFY(m_service.ops().isEmpty());
+            clock->elapse(1ms);
+            QVERIFY(store->loading());
+            QVERIFY(waitUntil([&] { return m_rescheduled.size() == 1; }));
+            QCOMPARE(m_service.opSet(), slowSet);
         }
     }
 
@@ -770,17 +806,26 @@ private Q_SLOTS:
         awaitTask(store->load(*auth, true));
         const Reminder a = store->items().first();
         const QString op = deleting ? QStringLiteral("delete") : QStringLiteral("setStatus");
-        m_service.overrides.insert(
-            op, delayed(fails ? R"({"code":500,"msg":"服务器开小差了"})" : R"({"code":0})", 300));
+        m_service.overrides.insert(op,
+            CannedResponse {
+                200, fails ? R"({"code":500,"msg":"服务器开小差了"})" : R"({"code":0})"});
         if (!fails)
             m_service.data.insert("reminders", page({reminderJson("b", "2026-05-08", "weekly")}));
         m_service.clearRequests();
+        // What the store shows while the change is on its way.
+        QStringList itemsInFlight;
+        QStringList pendingInFlight;
+        m_service.onRequest = [&](const QString &requested) {
+            if (requested != op)
+                return;
+            itemsInFlight = idsOf(store->items());
+            pendingInFlight = idsOf(store->pendingCache());
+        };
 
-        QCoro::Task<> running = deleting ? store->remove(a, *auth) : store->complete(a, *auth);
-        QVERIFY(waitUntil([&] { return m_service.ops().contains(op); }));
-        QCOMPARE(idsOf(store->items()), QStringList {"b"});
-        QCOMPARE(idsOf(store->pendingCache()), QStringList {"b"});
-        awaitTask(std::move(running));
+        awaitTask(deleting ? store->remove(a, *auth) : store->complete(a, *auth));
+
+        QCOMPARE(itemsInFlight, QStringList {"b"});
+        QCOMPARE(pendingInFlight, QStringList {"b"});
 
         QCOMPARE(compact(m_service.bodyOf(op)),
             deleting ? QByteArray(R"({"action":"delete","id":"a"})")

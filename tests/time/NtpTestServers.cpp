@@ -7,7 +7,6 @@
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QStandardPaths>
-#include <QThread>
 
 #include <unistd.h>
 
@@ -125,13 +124,21 @@ bool ChronyServer::writeConfig(const QString &path) const
 
 bool ChronyServer::waitUntilAnswering()
 {
+    // Until chronyd holds its port a query is refused at once; once it does, a query is answered
+    // or runs into its deadline.
+    const auto running = [this] { return m_process.state() == QProcess::Running; };
+    const auto holdsPort = [this] {
+        QUdpSocket probe;
+        return !probe.bind(QHostAddress::LocalHost, m_port, QAbstractSocket::DontShareAddress);
+    };
+    if (!waitUntil([&] { return holdsPort() || !running(); }))
+        return false;
     const QDeadlineTimer deadline(10'000);
-    while (!deadline.hasExpired() && m_process.state() == QProcess::Running) {
+    while (!deadline.hasExpired() && running()) {
         const NTPResult probe = awaitTask(
             NTPClient::offset(QStringLiteral("127.0.0.1"), 0.25, CancelToken {}, m_port));
         if (probe)
             return true;
-        QThread::msleep(20);
     }
     return false;
 }

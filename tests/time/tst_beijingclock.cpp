@@ -1,13 +1,15 @@
-// The corrected clock with injected time queries and shortened periods: start, the tick, the
-// wake trigger over a private D-Bus bus standing in for the system bus, the HTTPS retry and its
-// growing delay, cancellation, the recorded outcome, and `hms` under the test's time zone.
+// The corrected clock with injected time queries on the test's clock: start, the tick, the wake
+// trigger over a private D-Bus bus standing in for the system bus, the HTTPS retry and its growing
+// delay, cancellation, the recorded outcome, and `hms` under the test's time zone.
+#include "AwaitTask.h"
 #include "LogCapture.h"
 #include "MockClock.h"
+#include "Settle.h"
 
 #include "time/BeijingClock.h"
+#include "util/Stopwatch.h"
 
 #include <QDBusMessage>
-#include <QElapsedTimer>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -25,14 +27,19 @@ const QString syncFailed = QStringLiteral("失败: UDP/123 与 HTTPS 备用均�
 const QString httpsFailure
     = QStringLiteral("HTTPS 备用时间服务无响应：Cloudflare: 请求超时。；TimeAPI: 请求超时。");
 const QString loginService = QStringLiteral("org.freedesktop.login1");
+const QString loginPath = QStringLiteral("/org/freedesktop/login1");
+const QString markerInterface = QStringLiteral("com.tokala.Test");
+const QString markerSignal = QStringLiteral("Marker");
+const QDateTime start(QDate(2024, 12, 5), QTime(0, 0, 5), Qt::UTC);
 
 // Stands in for the network. Each SNTP call takes the next of `ntp` (a timeout when none is
-// left); each HTTPS call the next of `https` (a failure when none is left). Calls are recorded as
-// "ntp", "fallback" (the HTTPS step of a synchronisation) or "retry" (HTTPS alone).
+// left) after `ntpDelay`; each HTTPS call the next of `https` (a failure when none is left) after
+// a millisecond. Calls are recorded as "ntp", "fallback" (the HTTPS step of a synchronisation) or
+// "retry" (HTTPS alone), with the clock's monotonic reading when they were made.
 struct Fake final {
     struct Call {
         QString kind;
-        qint64 atMs = 0;
+        std::chrono::milliseconds at {0};
     };
 
     QList<double> ntp;
@@ -40,9 +47,6 @@ struct Fake final {
     std::chrono::milliseconds ntpDelay {1};
     bool ignoreCancel = false; // answer even when cancelled meanwhile
     QList<Call> calls;
-    QElapsedTimer elapsed;
-
-    Fake() { elapsed.start(); }
 
     [[nodiscard]] QStringList kinds() const
     {
@@ -52,15 +56,15 @@ struct Fake final {
         return names;
     }
     // How long after the call before it the call at `index` came.
-    [[nodiscard]] qint64 gapBefore(qsizetype index) const
+    [[nodiscard]] std::chrono::milliseconds gapBefore(qsizetype index) const
     {
-        return calls.at(index).atMs - calls.at(index - 1).atMs;
+        return calls.at(index).at - calls.at(index - 1).at;
     }
 };
 
 QCoro::Task<NTPResult> fakeNtp(std::shared_ptr<Fake> fake, CancelToken cancel)
 {
-    fake->calls.append({QStringLiteral("ntp"), fake->elapsed.elapsed()});
+    fake->calls.append({QStringLiteral("ntp"), Clock::steadyNow()});
     const std::optional<double> answer
         = fake->ntp.isEmpty() ? std::nullopt : std::optional(fake->ntp.takeFirst());
     const CancelToken heeded = fake->ignoreCancel ? CancelToken {} : cancel;
@@ -76,7 +80,7 @@ QCoro::Task<TimeSyncOutcome> fakeHttps(std::shared_ptr<Fake> fake, CancelToken c
 {
     const bool afterNtp = !fake->calls.isEmpty() && fake->calls.last().kind == u"ntp";
     fake->calls.append(
-        {afterNtp ? QStringLiteral("fallback") : QStringLiteral("retry"), fake->elapsed.elapsed()});
+        {afterNtp ? QStringLiteral("fallback") : QStringLiteral("retry"), Clock::steadyNow()});
     const std::optional<double> answer
         = fake->https.isEmpty() ? std::nullopt : fake->https.takeFirst();
     const bool waited = co_await sleepFor(1ms, cancel);
@@ -86,6 +90,28 @@ QCoro::Task<TimeSyncOutcome> fakeHttps(std::shared_ptr<Fake> fake, CancelToken c
         co_return TimeSyncResult {TimeSyncSource::https(QStringLiteral("Cloudflare")), *answer};
     co_return unexpected(TimeSyncFailure {httpsFailure});
 }
+
+// Counts the marker signals that reach one bus connection. The bus passes on one sender's
+// signals in the order they were sent, and each connection hands them to the main thread in that
+// order: once a marker has arrived, every signal sent before it has been handled.
+class MarkerWatch final : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit MarkerWatch(QDBusConnection bus)
+    {
+        bus.connect(QString(), loginPath, markerInterface, markerSignal, this, SLOT(mark()));
+    }
+
+    [[nodiscard]] int count() const { return m_count; }
+
+private Q_SLOTS:
+    void mark() { ++m_count; }
+
+private:
+    int m_count = 0;
+};
 
 // A D-Bus daemon of our own, standing in for the system bus, with a fake logind on it.
 class PrivateBus final
@@ -122,10 +148,17 @@ public:
 
     void prepareForSleep(bool goingToSleep) const
     {
-        QDBusMessage signal = QDBusMessage::createSignal(QStringLiteral("/org/freedesktop/login1"),
+        QDBusMessage signal = QDBusMessage::createSignal(loginPath,
             QStringLiteral("org.freedesktop.login1.Manager"), QStringLiteral("PrepareForSleep"));
         signal << goingToSleep;
         QDBusConnection(QStringLiteral("fake-logind")).send(signal);
+    }
+
+    // A signal of no meaning, from the same sender.
+    void sendMarker() const
+    {
+        QDBusConnection(QStringLiteral("fake-logind"))
+            .send(QDBusMessage::createSignal(loginPath, markerInterface, markerSignal));
     }
 
 private:
@@ -143,6 +176,7 @@ private:
     std::shared_ptr<Fake> m_fake;
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<PrivateBus> m_bus;
+    std::unique_ptr<MarkerWatch> m_marker;
     int m_connections = 0;
 
     [[nodiscard]] UserDefaults defaults() const
@@ -179,6 +213,24 @@ private:
         return std::make_unique<BeijingClock>(std::move(setup));
     }
 
+    // Watches the bus connection of the clock started last, and returns once both its wake watch
+    // and the marker watch are registered with the bus.
+    void watchWakeBus()
+    {
+        const QDBusConnection bus(QStringLiteral("clock-%1").arg(m_connections));
+        m_marker = std::make_unique<MarkerWatch>(bus);
+        syncWithBus(bus);
+    }
+
+    // logind announces sleep (true) or a wake (false); returns once the clock has handled it.
+    [[nodiscard]] bool announce(bool goingToSleep) const
+    {
+        const int before = m_marker->count();
+        m_bus->prepareForSleep(goingToSleep);
+        m_bus->sendMarker();
+        return waitUntil([&] { return m_marker->count() > before; });
+    }
+
     [[nodiscard]] static BeijingClockTiming retryTiming(
         std::chrono::milliseconds first, std::chrono::milliseconds longest)
     {
@@ -201,6 +253,7 @@ private Q_SLOTS:
 
     void init()
     {
+        m_marker.reset();
         m_fake = std::make_shared<Fake>();
         m_dir = std::make_unique<QTemporaryDir>();
         QVERIFY(m_dir->isValid());
@@ -243,19 +296,22 @@ private Q_SLOTS:
 
     void successIsApplied()
     {
-        const MockClock::Guard clock
-            = MockClock::install(QDateTime(QDate(2024, 12, 5), QTime(0, 0, 5), Qt::UTC));
+        const MockClock::Guard clock = MockClock::install(start);
         m_fake->ntp = {1.25};
         const std::unique_ptr<BeijingClock> beijing = makeClock();
         QSignalSpy offsetChanged(beijing.get(), &BeijingClock::offsetChanged);
         beijing->start();
-        QTRY_COMPARE(beijing->offset(), 1.25);
+        QCOMPARE(m_fake->kinds(), QStringList {"ntp"}); // asked at once
+        QCOMPARE(beijing->offset(), 0.0);
+
+        clock->elapse(1ms); // the answer
+        QCOMPARE(beijing->offset(), 1.25);
         QCOMPARE(offsetChanged.size(), 1);
-        QCOMPARE(beijing->now(), QDateTime(QDate(2024, 12, 5), QTime(0, 0, 6, 250), Qt::UTC));
+        QCOMPARE(beijing->now(), start.addMSecs(1'251));
         QCOMPARE(beijing->hms(), QStringLiteral("08:00:06"));
         QCOMPARE(defaults().doubleValue(BeijingClock::lastSyncOffsetKey), 1.25);
         QCOMPARE(defaults().stringValue(BeijingClock::lastSyncAtKey),
-            QStringLiteral("2024-12-05T00:00:05.000Z"));
+            QStringLiteral("2024-12-05T00:00:05.001Z"));
         QCOMPARE(defaults().stringValue(BeijingClock::lastSyncSourceKey),
             QStringLiteral("NTP · ntp.aliyun.com"));
         QCOMPARE(m_fake->kinds(), QStringList {"ntp"});
@@ -263,74 +319,94 @@ private Q_SLOTS:
 
     void tickFollowsTheDeviceClock()
     {
-        const QDateTime start(QDate(2024, 12, 5), QTime(0, 0, 5), Qt::UTC);
         const MockClock::Guard clock = MockClock::install(start);
         m_fake->ntp = {2.0};
-        BeijingClockTiming timing;
-        timing.tick = 20ms;
-        const std::unique_ptr<BeijingClock> beijing = makeClock(timing);
+        const std::unique_ptr<BeijingClock> beijing = makeClock();
         beijing->start();
-        QTRY_COMPARE(beijing->offset(), 2.0);
+        clock->elapse(1ms);
+        QCOMPARE(beijing->offset(), 2.0);
         QSignalSpy nowChanged(beijing.get(), &BeijingClock::nowChanged);
-        QTest::qWait(100); // ticks that find the same instant notify nobody
+        clock->elapse(998ms); // the first tick comes a second after the start
         QCOMPARE(nowChanged.size(), 0);
-        clock->advanceSeconds(10);
-        QTRY_COMPARE(nowChanged.size(), 1);
-        QCOMPARE(beijing->now(), start.addSecs(12)); // device clock + offset, nothing accumulated
-        QCOMPARE(nowChanged.first().first().toDateTime(), start.addSecs(12));
-        QTest::qWait(100);
+
+        clock->advanceSeconds(10); // the device clock is set forward
+        clock->elapse(1ms);
         QCOMPARE(nowChanged.size(), 1);
-        QCOMPARE(beijing->hms(), QStringLiteral("08:00:17"));
+        const QDateTime corrected = start.addSecs(1 + 10 + 2);
+        QCOMPARE(beijing->now(), corrected); // device clock + offset, nothing accumulated
+        QCOMPARE(nowChanged.first().first().toDateTime(), corrected);
+        QCOMPARE(beijing->hms(), QStringLiteral("08:00:18"));
+
+        // A tick that finds the same instant notifies nobody.
+        clock->advanceSeconds(-1);
+        clock->elapse(1s);
+        QCOMPARE(nowChanged.size(), 1);
+        clock->elapse(1s);
+        QCOMPARE(nowChanged.size(), 2);
+        QCOMPARE(beijing->now(), corrected.addSecs(1));
     }
 
     void startTwiceIsStartOnce()
     {
-        m_fake->ntp = QList<double>(20, 0.5);
-        BeijingClockTiming timing;
-        timing.resyncPeriod = 250ms;
-        const std::unique_ptr<BeijingClock> beijing = makeClock(timing);
+        const MockClock::Guard clock = MockClock::install(start);
+        m_fake->ntp = QList<double>(3, 0.5);
+        const std::unique_ptr<BeijingClock> beijing = makeClock();
         beijing->start();
         beijing->start();
         QVERIFY(beijing->isStarted());
-        QTRY_COMPARE(beijing->offset(), 0.5);
+        clock->elapse(1ms);
+        QCOMPARE(beijing->offset(), 0.5);
         QCOMPARE(m_fake->kinds(), QStringList {"ntp"}); // one synchronisation
-        QTest::qWait(600); // one hourly timer: at 250 and 500 ms
-        QVERIFY2(m_fake->calls.size() >= 2 && m_fake->calls.size() <= 3,
-            qPrintable(m_fake->kinds().join(u',')));
-        for (qsizetype i = 1; i < m_fake->calls.size(); ++i)
-            QVERIFY(m_fake->gapBefore(i) >= 200); // a coarse timer may fire 5% early
+
+        // One hourly timer: a synchronisation on each hour, one at a time.
+        clock->elapse(1h - 2ms);
+        QCOMPARE(m_fake->calls.size(), 1);
+        clock->elapse(1ms);
+        QCOMPARE(m_fake->kinds(), QStringList({"ntp", "ntp"}));
+        clock->elapse(1h);
+        QCOMPARE(m_fake->kinds(), QStringList({"ntp", "ntp", "ntp"}));
+        QCOMPARE(m_fake->gapBefore(1), 1h);
+        QCOMPARE(m_fake->gapBefore(2), 1h);
     }
 
     void wakeResyncs()
     {
+        const MockClock::Guard clock = MockClock::install(start);
         m_fake->ntp = QList<double>(5, 0.5);
         const std::unique_ptr<BeijingClock> beijing = makeClock();
         beijing->start();
         beijing->start();
-        QTRY_COMPARE(m_fake->calls.size(), 1);
-        m_bus->prepareForSleep(true); // going to sleep: nothing
-        QTest::qWait(100);
+        watchWakeBus();
+        clock->elapse(1ms);
         QCOMPARE(m_fake->calls.size(), 1);
-        m_bus->prepareForSleep(false); // woken: one resync, from one observer
-        QTRY_COMPARE(m_fake->calls.size(), 2);
-        QTest::qWait(100);
-        QCOMPARE(m_fake->calls.size(), 2);
+        QVERIFY(announce(true)); // going to sleep: nothing
+        QCOMPARE(m_fake->calls.size(), 1);
+        QVERIFY(announce(false)); // woken: one resync, from one observer
+        QCOMPARE(m_fake->kinds(), QStringList({"ntp", "ntp"}));
+        QCOMPARE(beijing->offset(), 0.5);
     }
 
     void wakeCancelsRunningSync()
     {
+        const MockClock::Guard clock = MockClock::install(start);
         m_fake->ntp = {99.0, 5.0};
         m_fake->ntpDelay = 200ms;
         m_fake->ignoreCancel = true; // the first answer arrives after all
         const std::unique_ptr<BeijingClock> beijing = makeClock();
         QSignalSpy offsetChanged(beijing.get(), &BeijingClock::offsetChanged);
         beijing->start();
-        QTRY_COMPARE(m_fake->calls.size(), 1);
-        QTest::qWait(50);
-        m_bus->prepareForSleep(false);
-        QTRY_COMPARE(m_fake->calls.size(), 2);
-        QTRY_COMPARE(beijing->offset(), 5.0);
-        QTest::qWait(300);
+        watchWakeBus();
+        QCOMPARE(m_fake->calls.size(), 1);
+        clock->elapse(50ms);
+        QVERIFY(announce(false));
+        QCOMPARE(m_fake->calls.size(), 2);
+
+        clock->elapse(150ms); // the cancelled synchronisation's answer
+        QCOMPARE(beijing->offset(), 0.0);
+        QCOMPARE(offsetChanged.size(), 0);
+        clock->elapse(50ms); // the new one's
+        QCOMPARE(beijing->offset(), 5.0);
+        clock->elapse(300ms);
         QCOMPARE(beijing->offset(), 5.0);
         QCOMPARE(offsetChanged.size(), 1);
         QCOMPARE(defaults().doubleValue(BeijingClock::lastSyncOffsetKey), 5.0);
@@ -338,56 +414,73 @@ private Q_SLOTS:
 
     void firstStartWithoutNetwork()
     {
+        const MockClock::Guard clock = MockClock::install(start);
         const LogCapture capture;
-        const std::unique_ptr<BeijingClock> beijing = makeClock(retryTiming(300ms, 1800ms));
+        const std::unique_ptr<BeijingClock> beijing = makeClock();
+        Stopwatch sinceStart;
+        sinceStart.start();
         beijing->start();
-        QTRY_COMPARE(defaults().stringValue(BeijingClock::lastSyncSourceKey), syncFailed);
+        clock->elapse(2ms); // the SNTP query fails, then the HTTPS fallback
+        QCOMPARE(defaults().stringValue(BeijingClock::lastSyncSourceKey), syncFailed);
         QCOMPARE(m_fake->kinds(), QStringList({"ntp", "fallback"}));
         QCOMPARE(beijing->offset(), 0.0);
         QVERIFY(!defaults().contains(BeijingClock::lastSyncOffsetKey));
         QVERIFY(!defaults().contains(BeijingClock::lastSyncAtKey));
-        QCOMPARE(beijing->retryDelay(), 600ms);
+        QCOMPARE(beijing->retryDelay(), 10min);
         QCOMPARE(capture.lines("tokala.time").size(), 1);
 
         // One retry, over HTTPS only, after the first delay; then nothing until the next resync.
-        QTRY_COMPARE_WITH_TIMEOUT(m_fake->calls.size(), 3, 3000);
+        clock->elapse(5min - 1ms);
+        QCOMPARE(m_fake->calls.size(), 2);
+        clock->elapse(1ms);
         QCOMPARE(m_fake->kinds(), QStringList({"ntp", "fallback", "retry"}));
-        QVERIFY2(m_fake->gapBefore(2) >= 300, qPrintable(QString::number(m_fake->gapBefore(2))));
-        QTRY_COMPARE(defaults().stringValue(BeijingClock::lastSyncSourceKey),
+        QCOMPARE(m_fake->gapBefore(2), 5min + 1ms); // counted from the fallback's answer
+        clock->elapse(1ms);
+        QCOMPARE(defaults().stringValue(BeijingClock::lastSyncSourceKey),
             QStringLiteral("重试仍失败: ") + httpsFailure);
-        QTest::qWait(700);
+        clock->elapse(1h - 1ms - sinceStart.elapsed());
         QCOMPARE(m_fake->calls.size(), 3);
         QCOMPARE(beijing->offset(), 0.0);
-        QCOMPARE(beijing->retryDelay(), 600ms);
+        QCOMPARE(beijing->retryDelay(), 10min);
+        clock->elapse(1ms);
+        QCOMPARE(m_fake->kinds(), QStringList({"ntp", "fallback", "retry", "ntp"}));
     }
 
     void retryDelayDoublesUpToTheLongest()
     {
+        const MockClock::Guard clock = MockClock::install(start);
         const std::unique_ptr<BeijingClock> beijing = makeClock(retryTiming(60ms, 240ms));
         beijing->start();
+        watchWakeBus();
         const std::chrono::milliseconds expectedWaits[] = {60ms, 120ms, 240ms, 240ms};
         const std::chrono::milliseconds expectedNext[] = {120ms, 240ms, 240ms, 240ms};
         for (int round = 0; round < 4; ++round) {
             if (round > 0)
-                m_bus->prepareForSleep(false);
+                QVERIFY(announce(false));
             const int retryIndex = 3 * round + 2;
-            QTRY_COMPARE_WITH_TIMEOUT(m_fake->calls.size(), retryIndex + 1, 3000);
+            QCOMPARE(m_fake->calls.size(), retryIndex - 1); // the round's SNTP query
+            clock->elapse(2ms); // it fails, then the fallback
+            clock->elapse(expectedWaits[round] - 1ms);
+            QCOMPARE(m_fake->calls.size(), retryIndex);
+            clock->elapse(1ms);
+            QCOMPARE(m_fake->calls.size(), retryIndex + 1);
             QCOMPARE(m_fake->calls.at(retryIndex).kind, QStringLiteral("retry"));
-            const qint64 waited = m_fake->gapBefore(retryIndex);
-            QVERIFY2(waited >= expectedWaits[round].count()
-                    && waited < expectedWaits[round].count() + 1000,
-                qPrintable(QStringLiteral("round %1 waited %2 ms").arg(round).arg(waited)));
+            QCOMPARE(m_fake->gapBefore(retryIndex), expectedWaits[round] + 1ms);
             QCOMPARE(beijing->retryDelay(), expectedNext[round]);
-            QTRY_COMPARE(defaults().stringValue(BeijingClock::lastSyncSourceKey),
+            clock->elapse(1ms);
+            QCOMPARE(defaults().stringValue(BeijingClock::lastSyncSourceKey),
                 QStringLiteral("重试仍失败: ") + httpsFailure);
         }
 
         // A retry that succeeds applies its offset and starts the delays over.
         m_fake->https = {std::nullopt, 7.0};
-        m_bus->prepareForSleep(false);
-        QTRY_COMPARE_WITH_TIMEOUT(beijing->offset(), 7.0, 3000);
+        QVERIFY(announce(false));
+        clock->elapse(2ms + 240ms);
         QCOMPARE(m_fake->calls.size(), 15);
-        QVERIFY(m_fake->gapBefore(14) >= 240);
+        QCOMPARE(m_fake->gapBefore(14), 241ms);
+        QCOMPARE(beijing->offset(), 0.0);
+        clock->elapse(1ms);
+        QCOMPARE(beijing->offset(), 7.0);
         QCOMPARE(beijing->retryDelay(), 60ms);
         QCOMPARE(defaults().stringValue(BeijingClock::lastSyncSourceKey),
             QStringLiteral("HTTPS 备用 · Cloudflare"));
@@ -396,26 +489,33 @@ private Q_SLOTS:
 
     void successfulResyncKeepsTheDelay()
     {
-        m_fake->ntp = {};
+        const MockClock::Guard clock = MockClock::install(start);
         const std::unique_ptr<BeijingClock> beijing = makeClock(retryTiming(60ms, 1000ms));
         beijing->start();
-        QTRY_COMPARE(m_fake->calls.size(), 3); // failed, retried, failed again
+        watchWakeBus();
+        clock->elapse(2ms + 60ms + 1ms); // failed, retried, failed again
+        QCOMPARE(m_fake->kinds(), QStringList({"ntp", "fallback", "retry"}));
         QCOMPARE(beijing->retryDelay(), 120ms);
         m_fake->ntp = {3.0};
-        m_bus->prepareForSleep(false);
-        QTRY_COMPARE(beijing->offset(), 3.0);
+        QVERIFY(announce(false));
+        clock->elapse(1ms);
+        QCOMPARE(beijing->offset(), 3.0);
         QCOMPARE(beijing->retryDelay(), 120ms);
     }
 
     void resyncCancelsWaitingRetry()
     {
-        const std::unique_ptr<BeijingClock> beijing = makeClock(retryTiming(300ms, 1800ms));
+        const MockClock::Guard clock = MockClock::install(start);
+        const std::unique_ptr<BeijingClock> beijing = makeClock();
         beijing->start();
-        QTRY_COMPARE(defaults().stringValue(BeijingClock::lastSyncSourceKey), syncFailed);
+        watchWakeBus();
+        clock->elapse(2ms);
+        QCOMPARE(defaults().stringValue(BeijingClock::lastSyncSourceKey), syncFailed);
         m_fake->ntp = {4.0};
-        m_bus->prepareForSleep(false);
-        QTRY_COMPARE(beijing->offset(), 4.0);
-        QTest::qWait(500); // past the retry's delay
+        QVERIFY(announce(false));
+        clock->elapse(1ms);
+        QCOMPARE(beijing->offset(), 4.0);
+        clock->elapse(5min); // past the retry's delay
         QCOMPARE(m_fake->kinds(), QStringList({"ntp", "fallback", "ntp"}));
         QCOMPARE(defaults().stringValue(BeijingClock::lastSyncSourceKey),
             QStringLiteral("NTP · ntp.aliyun.com"));
@@ -423,35 +523,41 @@ private Q_SLOTS:
 
     void destroyedClockWritesNothing()
     {
+        const MockClock::Guard clock = MockClock::install(start);
         m_fake->ntp = {8.0};
         m_fake->ntpDelay = 100ms;
         auto beijing = makeClock();
         beijing->start();
-        QTRY_COMPARE(m_fake->calls.size(), 1);
+        QCOMPARE(m_fake->calls.size(), 1);
         beijing.reset(); // cancels the synchronisation in flight
-        QTest::qWait(250);
+        clock->elapse(1h);
         QVERIFY(!QFile::exists(m_dir->filePath(QStringLiteral("settings.json"))));
+        QCOMPARE(m_fake->calls.size(), 1);
     }
 
     void destroyedClockDropsItsRetry()
     {
-        auto beijing = makeClock(retryTiming(100ms, 1800ms));
+        const MockClock::Guard clock = MockClock::install(start);
+        auto beijing = makeClock();
         beijing->start();
-        QTRY_COMPARE(defaults().stringValue(BeijingClock::lastSyncSourceKey), syncFailed);
+        clock->elapse(2ms);
+        QCOMPARE(defaults().stringValue(BeijingClock::lastSyncSourceKey), syncFailed);
         beijing.reset();
-        QTest::qWait(250);
+        clock->elapse(1h); // past the retry's delay, and the hourly resync's
         QCOMPARE(m_fake->kinds(), QStringList({"ntp", "fallback"}));
         QCOMPARE(defaults().stringValue(BeijingClock::lastSyncSourceKey), syncFailed);
     }
 
     void withoutSystemBus()
     {
+        const MockClock::Guard clock = MockClock::install(start);
         m_fake->ntp = {0.75};
         // The set-up keeps the real system bus, which this process cannot reach.
         const LogCapture capture;
         BeijingClock beijing(fakeSetup());
         beijing.start();
-        QTRY_COMPARE(beijing.offset(), 0.75);
+        clock->elapse(1ms);
+        QCOMPARE(beijing.offset(), 0.75);
         QVERIFY2(capture.lines().isEmpty(), qPrintable(capture.lines().join(u'\n')));
     }
 };

@@ -2,19 +2,24 @@
 // (request shape, status rule, transport errors, timeout, cancellation) and the fallback order.
 #include "AwaitTask.h"
 #include "LoopbackHttpServer.h"
+#include "MockClock.h"
+#include "Settle.h"
 
 #include "time/HTTPSDateClient.h"
 #include "time/UnixTime.h"
 
-#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QTest>
 #include <QTimeZone>
-#include <QTimer>
+
+#include <memory>
 
 using namespace tokala;
 using namespace tokala::test;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -79,6 +84,23 @@ QByteArray fields(const char *year, const char *month, const char *day, const ch
 CannedResponse text(QByteArray body, int status = 200)
 {
     return {status, std::move(body), QByteArrayLiteral("text/plain")};
+}
+
+// An answer that comes long after any deadline of ours.
+CannedResponse late(CannedResponse response)
+{
+    response.delayMs = 3000;
+    return response;
+}
+
+// Asks `server` for "/marker" and waits for the answer: whatever was asked of it before has
+// reached it by then.
+bool roundTrip(const LoopbackHttpServer &server)
+{
+    QNetworkAccessManager manager;
+    const std::unique_ptr<QNetworkReply> reply(
+        manager.get(QNetworkRequest(QUrl(server.url(QStringLiteral("/marker"))))));
+    return waitUntil([&] { return reply->isFinished(); });
 }
 
 } // namespace
@@ -339,31 +361,30 @@ private Q_SLOTS:
 
     void slowServerTimesOut()
     {
-        CannedResponse slow = text(traceBody(UnixTime::now()));
-        slow.delayMs = 3000;
-        m_cloudflare.respondWith(slow);
-        QElapsedTimer elapsed;
-        elapsed.start();
-        const HTTPSDateClient::OffsetResult result = awaitTask(HTTPSDateClient::offset(
-            sources().cloudflareTraceURL(), &HTTPSDateClient::parseCloudflareTrace, {}, 0.3));
-        QCOMPARE(outcome(result), QStringLiteral("请求超时。"));
-        QVERIFY2(elapsed.elapsed() >= 295 && elapsed.elapsed() < 2000,
-            qPrintable(QString::number(elapsed.elapsed())));
+        const auto clock = MockClock::install(QDateTime::currentDateTimeUtc());
+        m_cloudflare.respondWith(late(text(traceBody(UnixTime::now()))));
+        QCoro::Task<HTTPSDateClient::OffsetResult> measurement = HTTPSDateClient::offset(
+            sources().cloudflareTraceURL(), &HTTPSDateClient::parseCloudflareTrace, {}, 0.3);
+        QTRY_COMPARE(m_cloudflare.requests().size(), 1);
+        clock->elapse(299ms);
+        QVERIFY(!measurement.isReady());
+        clock->elapse(1ms);
+        QVERIFY(measurement.isReady());
+        QCOMPARE(outcome(awaitTask(std::move(measurement))), QStringLiteral("请求超时。"));
     }
 
     void cancellationAbortsRequest()
     {
-        CannedResponse slow = text(traceBody(UnixTime::now()));
-        slow.delayMs = 3000;
-        m_cloudflare.respondWith(slow);
+        const auto clock = MockClock::install(QDateTime::currentDateTimeUtc());
+        m_cloudflare.respondWith(late(text(traceBody(UnixTime::now()))));
         CancelToken cancel;
-        QTimer::singleShot(100, [cancel] { cancel.cancel(); });
-        QElapsedTimer elapsed;
-        elapsed.start();
-        const HTTPSDateClient::OffsetResult result = awaitTask(HTTPSDateClient::offset(
-            sources().cloudflareTraceURL(), &HTTPSDateClient::parseCloudflareTrace, cancel));
-        QCOMPARE(outcome(result), QStringLiteral("cancelled"));
-        QVERIFY2(elapsed.elapsed() < 1000, qPrintable(QString::number(elapsed.elapsed())));
+        QCoro::Task<HTTPSDateClient::OffsetResult> measurement = HTTPSDateClient::offset(
+            sources().cloudflareTraceURL(), &HTTPSDateClient::parseCloudflareTrace, cancel);
+        QTRY_COMPARE(m_cloudflare.requests().size(), 1);
+        cancel.cancel();
+        runPendingEvents();
+        QVERIFY(measurement.isReady()); // with no time passed, long before the answer
+        QCOMPARE(outcome(awaitTask(std::move(measurement))), QStringLiteral("cancelled"));
     }
 
     // ---- the fallback -----------------------------------------------------------------------
@@ -425,15 +446,19 @@ private Q_SLOTS:
 
     void fetchFallbackCancelled()
     {
-        CannedResponse slow = text("busy", 503);
-        slow.delayMs = 3000;
-        m_cloudflare.respondWith(slow);
+        const auto clock = MockClock::install(QDateTime::currentDateTimeUtc());
+        m_cloudflare.respondWith(late(text("busy", 503)));
         CancelToken cancel;
-        QTimer::singleShot(100, [cancel] { cancel.cancel(); });
-        const TimeSyncOutcome result = awaitTask(HTTPSDateClient::fetchFallback(sources(), cancel));
-        QCOMPARE(outcome(result), QStringLiteral("cancelled"));
-        QTest::qWait(50);
-        QVERIFY(m_timeAPI.requests().isEmpty()); // no further attempt
+        QCoro::Task<TimeSyncOutcome> fallback = HTTPSDateClient::fetchFallback(sources(), cancel);
+        QTRY_COMPARE(m_cloudflare.requests().size(), 1);
+        cancel.cancel();
+        runPendingEvents();
+        QVERIFY(fallback.isReady());
+        QCOMPARE(outcome(awaitTask(std::move(fallback))), QStringLiteral("cancelled"));
+        // No further attempt: our own request is the first TimeAPI's server sees.
+        QVERIFY(roundTrip(m_timeAPI));
+        QCOMPARE(m_timeAPI.requests().size(), 1);
+        QCOMPARE(m_timeAPI.requests().first().path, QStringLiteral("/marker"));
     }
 };
 

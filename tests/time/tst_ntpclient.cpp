@@ -2,20 +2,21 @@
 // exchanges over UDP on 127.0.0.1 — with scripted servers and with a real chronyd.
 #include "AwaitTask.h"
 #include "LoopbackHttpServer.h"
+#include "MockClock.h"
 #include "NtpTestServers.h"
+#include "Settle.h"
 
 #include "time/NTPClient.h"
 #include "time/NTPExchange.h"
 #include "time/TimeSyncService.h"
 #include "time/UnixTime.h"
 
-#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTest>
-#include <QTimer>
 
 using namespace tokala;
 using namespace tokala::test;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -23,6 +24,7 @@ const QString loopback = QStringLiteral("127.0.0.1");
 
 // 2024-12-05 00:00:05.25 UTC.
 constexpr double sentAt = 1733356805.25;
+const QDateTime start(QDate(2024, 12, 5), QTime(0, 0, 5, 250), Qt::UTC);
 
 QByteArray timestampBytes(double unixSeconds)
 {
@@ -58,6 +60,17 @@ bool portIsFree(quint16 port)
 {
     QUdpSocket probe;
     return probe.bind(QHostAddress::LocalHost, port, QAbstractSocket::DontShareAddress);
+}
+
+// Sends `server` a datagram of our own and waits until it has arrived. Datagrams to it over the
+// loopback device arrive in the order they were sent: whatever was sent before has arrived too.
+bool markerArrives(const FakeNtpServer &server)
+{
+    const qsizetype before = server.received().size();
+    QUdpSocket probe;
+    probe.writeDatagram(QByteArrayLiteral("marker"), QHostAddress::LocalHost, server.port());
+    return waitUntil([&] { return server.received().size() > before; })
+        && server.received().last().data() == "marker";
 }
 
 } // namespace
@@ -385,50 +398,54 @@ private Q_SLOTS:
 
     void silentServerTimesOut()
     {
+        const auto clock = MockClock::install(start);
         FakeNtpServer silent;
         QVERIFY(silent.start());
-        QElapsedTimer elapsed;
-        elapsed.start();
-        const NTPResult result = awaitTask(NTPClient::offset(loopback, 0.3, {}, silent.port()));
-        const qint64 ms = elapsed.elapsed();
+        QCoro::Task<NTPResult> query = NTPClient::offset(loopback, 0.3, {}, silent.port());
+        QTRY_COMPARE(silent.received().size(), 1);
+        clock->elapse(299ms);
+        QVERIFY(!query.isReady());
+        clock->elapse(1ms);
+        QVERIFY(query.isReady());
+        const NTPResult result = awaitTask(std::move(query));
         QVERIFY(!result);
         QCOMPARE(std::get<NTPError>(result.error()), NTPError::timeout());
-        QVERIFY2(ms >= 295 && ms < 1500, qPrintable(QString::number(ms)));
-        QCOMPARE(silent.received().size(), 1); // one datagram, never repeated
+        QVERIFY(markerArrives(silent));
+        QCOMPARE(silent.received().size(), 2); // one datagram, never repeated
         // The query's socket is closed once it timed out.
         QVERIFY(portIsFree(silent.received().first().senderPort()));
     }
 
     void closedPortIsRefused()
     {
-        // Nothing listens: the kernel answers with "port unreachable", well before the timeout.
-        QElapsedTimer elapsed;
-        elapsed.start();
+        // Nothing listens: the kernel answers with "port unreachable". The test's clock stands
+        // still, so the answer cannot be the timeout.
+        const auto clock = MockClock::install(start);
         const NTPResult result = awaitTask(NTPClient::offset(loopback, 3.0, {}, freeUdpPort()));
         QVERIFY(!result);
         const NTPError error = std::get<NTPError>(result.error());
         QCOMPARE(error.kind(), NTPError::Kind::refused);
         QCOMPARE(error.description(), QStringLiteral("连接被拒绝"));
         QVERIFY(!error.payload().isEmpty());
-        QVERIFY(elapsed.elapsed() < 2000);
+        QCOMPARE(clock->armedTimerCount(), 0); // the deadline went with the answer
     }
 
     void cancellationEndsQueryAtOnce()
     {
+        const auto clock = MockClock::install(start);
         FakeNtpServer silent;
         QVERIFY(silent.start());
         CancelToken cancel;
-        QTimer::singleShot(100, [cancel] { cancel.cancel(); });
-        QElapsedTimer elapsed;
-        elapsed.start();
         QCoro::Task<NTPResult> query = NTPClient::offset(loopback, 10.0, cancel, silent.port());
         QTRY_COMPARE(silent.received().size(), 1);
         const quint16 clientPort = silent.received().first().senderPort();
         QVERIFY(!portIsFree(clientPort)); // held while the query waits
-        const NTPResult result = awaitTask(std::move(query));
-        QCOMPARE(describe(result), QStringLiteral("cancelled"));
-        QVERIFY2(elapsed.elapsed() < 1000, qPrintable(QString::number(elapsed.elapsed())));
+        cancel.cancel();
         QVERIFY(portIsFree(clientPort)); // released at once
+        QCOMPARE(clock->armedTimerCount(), 0);
+        runPendingEvents();
+        QVERIFY(query.isReady()); // with no time passed
+        QCOMPARE(describe(awaitTask(std::move(query))), QStringLiteral("cancelled"));
     }
 
     void cancelledBeforeStartSendsNothing()
@@ -439,8 +456,8 @@ private Q_SLOTS:
         cancel.cancel();
         const NTPResult result = awaitTask(NTPClient::offset(loopback, 1.0, cancel, server.port()));
         QCOMPARE(describe(result), QStringLiteral("cancelled"));
-        QTest::qWait(50);
-        QVERIFY(server.received().isEmpty());
+        QVERIFY(markerArrives(server));
+        QCOMPARE(server.received().size(), 1); // the marker alone
     }
 
     void queriesRunSideBySide()
@@ -467,6 +484,7 @@ private Q_SLOTS:
     // The guard: whichever completion comes first is the only one.
     void exchangeCompletesOnce()
     {
+        const auto clock = MockClock::install(start);
         FakeNtpServer silent;
         QVERIFY(silent.start());
         NTPExchange exchange(loopback, silent.port(), std::chrono::milliseconds(150));
@@ -480,7 +498,8 @@ private Q_SLOTS:
         QVERIFY(!exchange.finish(unexpected(Cancelled {})));
         QCOMPARE(finished.size(), 1);
         QCOMPARE(exchange.socketState(), QAbstractSocket::UnconnectedState);
-        QTest::qWait(300); // past the deadline: it was stopped and finds nothing to do
+        QCOMPARE(clock->armedTimerCount(), 0); // the deadline was stopped
+        clock->elapse(300ms); // past the deadline
         QCOMPARE(finished.size(), 1);
         QVERIFY(exchange.result());
         QCOMPARE(*exchange.result(), 1.5);
@@ -488,15 +507,19 @@ private Q_SLOTS:
 
     void deadlineFinishesOnce()
     {
+        const auto clock = MockClock::install(start);
         FakeNtpServer silent;
         QVERIFY(silent.start());
         NTPExchange exchange(loopback, silent.port(), std::chrono::milliseconds(50));
         QSignalSpy finished(&exchange, &NTPExchange::finished);
         CancelToken cancel;
         exchange.start(cancel);
-        QTRY_COMPARE(finished.size(), 1);
+        clock->elapse(49ms);
+        QCOMPARE(finished.size(), 0);
+        clock->elapse(1ms);
+        QCOMPARE(finished.size(), 1);
         cancel.cancel(); // too late to change anything
-        QTest::qWait(50);
+        runPendingEvents();
         QCOMPARE(finished.size(), 1);
         QCOMPARE(std::get<NTPError>(exchange.result().error()), NTPError::timeout());
     }

@@ -4,26 +4,29 @@
 #include "AwaitTask.h"
 #include "LogCapture.h"
 #include "LoopbackHttpServer.h"
+#include "MockClock.h"
 #include "NtpTestServers.h"
+#include "Settle.h"
 
 #include "time/TimeSyncService.h"
 
 #include <QTest>
-#include <QTimer>
 
 #include <memory>
 
 using namespace tokala;
 using namespace tokala::test;
+using namespace std::chrono_literals;
 
 namespace {
 
 const QStringList defaultHosts = TimeSources {}.ntpHosts;
+const QDateTime start(QDate(2024, 12, 5), QTime(0, 0, 5), Qt::UTC);
 
 // What the injected queries answer and what they were asked. Scripts for SNTP are, per call:
 // "ok:<offset>", "timeout", "refused", "network", "invalid", "cancel" (answers with cancellation),
-// "cancel-token" (cancels the caller's token and reports a timeout), "wait" (waits until
-// cancelled).
+// "cancel-token" (cancels the caller's token and reports a timeout), "wait" (waits a minute, or
+// until cancelled). The others answer on the next turn of the event loop.
 struct Script final {
     QStringList ntp;
     QString https; // "ok", "fail" or "cancel"
@@ -52,8 +55,7 @@ QCoro::Task<NTPResult> fakeNtp(
 {
     const QString step = script->ntp.value(script->calls.size(), QStringLiteral("timeout"));
     script->calls.append(host + u'@' + QString::number(timeout));
-    const bool waited
-        = co_await sleepFor(std::chrono::milliseconds(step == u"wait" ? 60'000 : 1), cancel);
+    const bool waited = co_await sleepFor(step == u"wait" ? 1min : 0min, cancel);
     if (!waited)
         co_return unexpected(Cancelled {});
     co_return ntpAnswer(step, cancel);
@@ -62,7 +64,7 @@ QCoro::Task<NTPResult> fakeNtp(
 QCoro::Task<TimeSyncOutcome> fakeHttps(std::shared_ptr<Script> script, CancelToken cancel)
 {
     script->calls.append(QStringLiteral("https"));
-    const bool waited = co_await sleepFor(std::chrono::milliseconds(1), cancel);
+    const bool waited = co_await sleepFor(0ms, cancel);
     if (!waited)
         co_return unexpected(Cancelled {});
     if (script->https == u"ok")
@@ -268,13 +270,18 @@ private Q_SLOTS:
 
     void cancellingStopsAWaitingQuery()
     {
+        const auto clock = MockClock::install(start);
         const auto script = std::make_shared<Script>(Script {{"wait"}, "ok", {}});
         CancelToken cancel;
-        QTimer::singleShot(50, [cancel] { cancel.cancel(); });
         const LogCapture capture;
-        const TimeSyncOutcome outcome = awaitTask(
-            serviceFor(script).synchronize(QStringLiteral("ntp.aliyun.com"), cancel), 2'000);
-        QCOMPARE(describe(outcome), QStringLiteral("cancelled"));
+        QCoro::Task<TimeSyncOutcome> sync
+            = serviceFor(script).synchronize(QStringLiteral("ntp.aliyun.com"), cancel);
+        clock->elapse(1min - 1ms);
+        QVERIFY(!sync.isReady());
+        cancel.cancel();
+        runPendingEvents();
+        QVERIFY(sync.isReady()); // with no more time passed
+        QCOMPARE(describe(awaitTask(std::move(sync))), QStringLiteral("cancelled"));
         QCOMPARE(script->calls, QStringList {QStringLiteral("ntp.aliyun.com@2.5")});
         QVERIFY(capture.lines().isEmpty()); // cancellation is never logged
     }
@@ -359,6 +366,7 @@ private Q_SLOTS:
         QFETCH(CannedResponse, httpResponse);
         QFETCH(double, httpsSeconds);
         QFETCH(QString, line);
+        const auto clock = MockClock::install(start);
         FakeNtpServer silent;
         LoopbackHttpServer http;
         QVERIFY(silent.start());
@@ -373,8 +381,19 @@ private Q_SLOTS:
         sources.cloudflareOrigin = QUrl(origin);
         sources.timeAPIOrigin = QUrl(origin);
         const LogCapture capture;
-        const TimeSyncOutcome outcome = awaitTask(
-            TimeSyncService(sources, {0.2, httpsSeconds}).synchronize(QStringLiteral("127.0.0.1")));
+        QCoro::Task<TimeSyncOutcome> sync = TimeSyncService(sources, {0.2, httpsSeconds})
+                                                .synchronize(QStringLiteral("127.0.0.1"));
+        if (!ntpClosed) {
+            QTRY_COMPARE(silent.received().size(), 1);
+            clock->elapse(200ms); // the SNTP deadline
+        }
+        if (httpResponse.delayMs > 0) {
+            for (int asked = 1; asked <= 2; ++asked) { // the Cloudflare origin, then TimeAPI's
+                QTRY_COMPARE(http.requests().size(), asked);
+                clock->elapse(std::chrono::milliseconds(qRound(httpsSeconds * 1000)));
+            }
+        }
+        const TimeSyncOutcome outcome = awaitTask(std::move(sync));
         QCOMPARE(describe(outcome), QStringLiteral("UDP/123 与 HTTPS 备用均不可用"));
         QCOMPARE(capture.lines(),
             QStringList {line.arg(QStringLiteral("127.0.0.1:%1").arg(sources.ntpPort), origin)});

@@ -1,15 +1,32 @@
 // Cancellation tokens, the cancellable sleep and the cancellable wait every waiting task relies on.
 #include "AwaitTask.h"
+#include "MockClock.h"
+#include "Settle.h"
 
 #include "util/Cancellation.h"
 
-#include <QElapsedTimer>
 #include <QTest>
-#include <QTimer>
 
 using namespace tokala;
 using namespace tokala::test;
 using namespace std::chrono_literals;
+
+namespace {
+const QDateTime start(QDate(2026, 5, 7), QTime(9, 0), Qt::UTC);
+
+// Runs `task` on its own; `answer` holds its result once it has finished.
+template <typename T>
+QCoro::Task<> watch(QCoro::Task<T> task, std::optional<T> &answer)
+{
+    answer = co_await std::move(task);
+}
+
+// Lets the objects a finished wait left for deferred deletion go, with their timers.
+void dropFinishedWaits()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+} // namespace
 
 class TestCancellation final : public QObject
 {
@@ -54,30 +71,50 @@ private Q_SLOTS:
 
     void sleepWaitsTheWholeDuration()
     {
-        QElapsedTimer elapsed;
-        elapsed.start();
-        QVERIFY(awaitTask(sleepFor(120ms, CancelToken {})));
-        QVERIFY2(elapsed.elapsed() >= 120, qPrintable(QString::number(elapsed.elapsed())));
+        auto clock = MockClock::install(start);
+        std::optional<bool> slept;
+        const QCoro::Task<> sleeping = watch(sleepFor(120ms, CancelToken {}), slept);
+        clock->elapse(119ms);
+        QCOMPARE(slept, std::nullopt);
+        clock->elapse(1ms);
+        QCOMPARE(slept, std::optional(true));
+        dropFinishedWaits();
+        QCOMPARE(clock->armedTimerCount(), 0);
     }
 
     void cancellingEndsTheSleepAtOnce()
     {
+        auto clock = MockClock::install(start);
         const CancelToken token;
-        QTimer::singleShot(50, [token] { token.cancel(); });
-        QElapsedTimer elapsed;
-        elapsed.start();
-        QVERIFY(!awaitTask(sleepFor(10s, token)));
-        QVERIFY2(elapsed.elapsed() < 1000, qPrintable(QString::number(elapsed.elapsed())));
+        std::optional<bool> slept;
+        const QCoro::Task<> sleeping = watch(sleepFor(10s, token), slept);
+        clock->elapse(50ms);
+        token.cancel();
+        runPendingEvents();
+        QCOMPARE(slept, std::optional(false));
+        dropFinishedWaits();
+        QCOMPARE(clock->armedTimerCount(), 0); // its timer went with it
     }
 
     void cancelledTokenDoesNotSleep()
     {
+        auto clock = MockClock::install(start);
         const CancelToken token;
         token.cancel();
-        QElapsedTimer elapsed;
-        elapsed.start();
-        QVERIFY(!awaitTask(sleepFor(10s, token)));
-        QVERIFY(elapsed.elapsed() < 100);
+        std::optional<bool> slept;
+        const QCoro::Task<> sleeping = watch(sleepFor(10s, token), slept);
+        QCOMPARE(slept, std::optional(false));
+        QCOMPARE(clock->armedTimerCount(), 0);
+    }
+
+    void aNegativeDurationDoesNotSleep()
+    {
+        auto clock = MockClock::install(start);
+        std::optional<bool> slept;
+        const QCoro::Task<> sleeping = watch(sleepFor(-5s, CancelToken {}), slept);
+        QCOMPARE(clock->armedTimerCount(), 0); // the next turn of the event loop, not the clock
+        runPendingEvents();
+        QCOMPARE(slept, std::optional(true));
     }
 
     void latchOpensOnce()
@@ -93,26 +130,34 @@ private Q_SLOTS:
 
     void waitGivesTheAnswerThatComesFirst()
     {
+        auto clock = MockClock::install(start);
         const CancelToken token;
-        const std::optional<int> answer
-            = awaitTask(unlessCancelled(answerAfter(20ms, 7, CancelToken {}), token));
-        QCOMPARE(answer, std::optional<int>(7));
+        std::optional<std::optional<int>> answer;
+        const QCoro::Task<> waiting
+            = watch(unlessCancelled(answerAfter(20ms, 7, CancelToken {}), token), answer);
+        clock->elapse(20ms);
+        QVERIFY(answer.has_value());
+        QCOMPARE(*answer, std::optional(7));
     }
 
     void cancellingEndsTheWaitAtOnce()
     {
+        auto clock = MockClock::install(start);
         const CancelToken token;
-        QTimer::singleShot(50, [token] { token.cancel(); });
-        QElapsedTimer elapsed;
-        elapsed.start();
         const CancelToken slowRequest;
-        const std::optional<int> answer
-            = awaitTask(unlessCancelled(answerAfter(10s, 7, slowRequest), token));
-        QCOMPARE(answer, std::nullopt);
-        QVERIFY2(elapsed.elapsed() < 1000, qPrintable(QString::number(elapsed.elapsed())));
+        std::optional<std::optional<int>> answer;
+        const QCoro::Task<> waiting
+            = watch(unlessCancelled(answerAfter(10s, 7, slowRequest), token), answer);
+        clock->elapse(50ms);
+        token.cancel();
+        runPendingEvents();
+        QVERIFY(answer.has_value());
+        QCOMPARE(*answer, std::nullopt);
         // The abandoned request runs on unobserved; end it so that nothing outlives the test.
         slowRequest.cancel();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        runPendingEvents();
+        dropFinishedWaits();
+        QCOMPARE(clock->armedTimerCount(), 0);
     }
 
 private:
