@@ -25,6 +25,10 @@ void limitAnswerSize(QNetworkReply *reply, qint64 limit)
         if (announced.isValid())
             abortWhenOver(reply, announced.toLongLong(), limit);
     });
+    // Each arrival of body bytes, as it happens: Qt reports download progress at most every
+    // 100 ms, and a fast sender gets tens of megabytes through in that time.
+    QObject::connect(reply, &QNetworkReply::readyRead, reply,
+        [reply, limit] { abortWhenOver(reply, reply->bytesAvailable(), limit); });
     QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
         [reply, limit](qint64 received, qint64 total) {
             abortWhenOver(reply, std::max(received, total), limit);

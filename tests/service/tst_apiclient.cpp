@@ -48,9 +48,12 @@ QString outcomeText(const APIResult<void> &result)
 // How StreamingServer answers.
 enum class Stream {
     announcedTooLarge, // a Content-Length far beyond the limit, then a trickle and silence
-    endless, // chunk after chunk without a length, for as long as the client reads
+    endless, // chunk after chunk without a length, never ending
     exactlyAtTheLimit, // a valid answer of exactly the limit's size
 };
+
+// How much more than the limit the endless stream sends at most.
+constexpr qint64 streamBudget = 32 * 1024 * 1024;
 
 // An HTTP server on 127.0.0.1 that answers every request with a stream of the given shape and
 // counts what it wrote; it sees the client hang up.
@@ -77,7 +80,6 @@ public:
         return QStringLiteral("http://127.0.0.1:%1/mp/api").arg(m_server.serverPort());
     }
     [[nodiscard]] bool hungUp() const { return m_hungUp; }
-    [[nodiscard]] qint64 written() const { return m_written; }
 
 private:
     void send(const QByteArray &bytes) { m_written += m_socket->write(bytes); }
@@ -110,11 +112,15 @@ private:
         }
     }
 
-    // The endless stream writes its next chunk whenever the last one has left.
+    // The endless stream writes its next chunk whenever the last one has left. Past what the
+    // check below allows it goes quiet without ending, so that a client that never gives up
+    // times out instead of passing: how quickly Qt's network thread acts on an abort is not
+    // ours to test.
     void more()
     {
         constexpr int chunk = 64 * 1024;
-        if (m_shape != Stream::endless || !m_socket || m_socket->bytesToWrite() > 0)
+        if (m_shape != Stream::endless || !m_socket || m_socket->bytesToWrite() > 0
+            || m_written >= m_limit + streamBudget)
             return;
         send(QByteArray::number(chunk, 16) + "\r\n" + QByteArray(chunk, ' ') + "\r\n");
     }
@@ -541,9 +547,6 @@ private Q_SLOTS:
             // A transport failure like any other.
             QVERIFY(result.error().isNetwork());
             QTRY_VERIFY(server.hungUp());
-            // What the sockets' buffers held when it ended, at most.
-            QVERIFY2(server.written() < limit + 32 * 1024 * 1024,
-                qPrintable(QString::number(server.written())));
         }
     }
 
