@@ -8,6 +8,8 @@
 #include <QDesktopServices>
 #include <QSet>
 
+#include <type_traits>
+
 namespace tokala {
 namespace {
 
@@ -29,7 +31,7 @@ bool mayBeSignedIn(AuthStore::LoginState state)
 
 // Assigns `value` to `field` and reports whether that changed it.
 template <typename T>
-bool assign(T &field, T &&value)
+bool assign(T &field, std::type_identity_t<T> value)
 {
     if (field == value)
         return false;
@@ -450,7 +452,7 @@ void ReminderStore::setHolidays(QList<Holiday> holidays)
 
 void ReminderStore::setUsedDays(qint64 days)
 {
-    if (assign(m_usedDays, std::move(days)))
+    if (assign(m_usedDays, days))
         Q_EMIT usedDaysChanged(m_usedDays);
 }
 
@@ -462,7 +464,7 @@ void ReminderStore::setGrowth(std::optional<Growth> growth)
 
 void ReminderStore::setIsMember(bool member)
 {
-    if (assign(m_isMember, std::move(member)))
+    if (assign(m_isMember, member))
         Q_EMIT isMemberChanged(m_isMember);
 }
 
@@ -486,13 +488,13 @@ void ReminderStore::setLogs(QList<SendLog> logs)
 
 void ReminderStore::setStats(std::optional<ReminderStats> stats)
 {
-    if (assign(m_stats, std::move(stats)))
+    if (assign(m_stats, stats))
         Q_EMIT statsChanged();
 }
 
 void ReminderStore::setCheckin(std::optional<CheckinInfo> checkin)
 {
-    if (assign(m_checkin, std::move(checkin)))
+    if (assign(m_checkin, checkin))
         Q_EMIT checkinChanged();
 }
 
@@ -516,7 +518,7 @@ void ReminderStore::setHolidayByDay(QHash<QString, QString> names)
 
 void ReminderStore::setLoading(bool loading)
 {
-    if (assign(m_loading, std::move(loading)))
+    if (assign(m_loading, loading))
         Q_EMIT loadingChanged(m_loading);
 }
 
@@ -528,7 +530,7 @@ void ReminderStore::setErrorText(std::optional<QString> text)
 
 void ReminderStore::setTitleSanitizedNotice(bool sanitized)
 {
-    if (assign(m_titleSanitizedNotice, std::move(sanitized)))
+    if (assign(m_titleSanitizedNotice, sanitized))
         Q_EMIT titleSanitizedNoticeChanged(m_titleSanitizedNotice);
 }
 
