@@ -13,6 +13,8 @@
 namespace tokala::bench::ReminderData {
 namespace {
 
+using namespace Qt::Literals::StringLiterals;
+
 using Random = std::mt19937;
 
 int uniform(Random &random, int low, int high)
@@ -38,8 +40,7 @@ QString day(QDate date)
 
 QString timeOfDay(Random &random)
 {
-    return QStringLiteral("%1:%2")
-        .arg(uniform(random, 6, 22), 2, 10, QLatin1Char('0'))
+    return u"%1:%2"_s.arg(uniform(random, 6, 22), 2, 10, QLatin1Char('0'))
         .arg(uniform(random, 0, 11) * 5, 2, 10, QLatin1Char('0'));
 }
 
@@ -92,41 +93,41 @@ QString titleFor(Random &random, const QString &kind, int index)
 QJsonObject configFor(Random &random, const QString &kind, QDate due)
 {
     if (kind == u"todo")
-        return {{"date", day(due)}};
+        return {{u"date"_s, day(due)}};
     if (kind == u"countdown")
-        return {{"target_date", day(due)}};
+        return {{u"target_date"_s, day(due)}};
     if (kind == u"birthday") {
         const bool lunar = chance(random, 0.3);
-        QJsonObject config {{"is_lunar", lunar}, {"birth_year", uniform(random, 1950, 2020)}};
+        QJsonObject config {{u"is_lunar"_s, lunar}, {u"birth_year"_s, uniform(random, 1950, 2020)}};
         if (lunar) {
-            config.insert("lunar_month", uniform(random, 1, 12));
-            config.insert("lunar_day", uniform(random, 1, 29));
+            config.insert(u"lunar_month"_s, uniform(random, 1, 12));
+            config.insert(u"lunar_day"_s, uniform(random, 1, 29));
         } else {
-            config.insert("month", due.month());
-            config.insert("day", due.day());
+            config.insert(u"month"_s, due.month());
+            config.insert(u"day"_s, due.day());
         }
         if (chance(random, 0.3))
-            config.insert("anniversary_kind", "anniversary");
+            config.insert(u"anniversary_kind"_s, u"anniversary"_s);
         return config;
     }
     if (kind == u"annual")
-        return {{"months", integers({1, 4, 7, 10})}, {"days", integers({due.day()})}};
+        return {{u"months"_s, integers({1, 4, 7, 10})}, {u"days"_s, integers({due.day()})}};
     if (kind == u"weekly") {
         switch (uniform(random, 0, 3)) {
         case 0:
-            return {{"mode", "all"}};
+            return {{u"mode"_s, u"all"_s}};
         case 1:
-            return {{"mode", "workday"}};
+            return {{u"mode"_s, u"workday"_s}};
         case 2:
-            return {{"mode", "custom"}, {"weekdays", integers({1, 3, 5})}};
+            return {{u"mode"_s, u"custom"_s}, {u"weekdays"_s, integers({1, 3, 5})}};
         default:
-            return {{"mode", "interval"}, {"interval_days", uniform(random, 2, 14)},
-                {"start_date", day(due.addDays(-28))}};
+            return {{u"mode"_s, u"interval"_s}, {u"interval_days"_s, uniform(random, 2, 14)},
+                {u"start_date"_s, day(due.addDays(-28))}};
         }
     }
     if (kind == u"health")
-        return {{"intervals", QJsonArray {"09:00", "11:30", "15:00", "17:30"}}};
-    return {{"date", day(due)}};
+        return {{u"intervals"_s, QJsonArray {u"09:00"_s, u"11:30"_s, u"15:00"_s, u"17:30"_s}}};
+    return {{u"date"_s, day(due)}};
 }
 
 QJsonObject reminder(Random &random, int index, QDate today, bool completed)
@@ -143,35 +144,36 @@ QJsonObject reminder(Random &random, int index, QDate today, bool completed)
 
     QJsonArray delivery {QString::fromUtf16(pick(random, channels))};
     if (chance(random, 0.3))
-        delivery.append(QStringLiteral("email"));
+        delivery.append(u"email"_s);
 
     QJsonObject object {
-        {"_id", QStringLiteral("65f1c0de%1").arg(index, 16, 16, QLatin1Char('0'))},
-        {"title", titleFor(random, kind, index)},
-        {"type", kind},
-        {"status", completed ? "completed" : "active"},
-        {"advance", QJsonObject {{"time", timeOfDay(random)}, {"days", uniform(random, 0, 3)}}},
-        {"notification", delivery},
-        {"config", configFor(random, kind, due)},
-        {"created_at", created},
-        {"updated_at", created},
+        {u"_id"_s, u"65f1c0de%1"_s.arg(index, 16, 16, QLatin1Char('0'))},
+        {u"title"_s, titleFor(random, kind, index)},
+        {u"type"_s, kind},
+        {u"status"_s, completed ? u"completed"_s : u"active"_s},
+        {u"advance"_s,
+            QJsonObject {{u"time"_s, timeOfDay(random)}, {u"days"_s, uniform(random, 0, 3)}}},
+        {u"notification"_s, delivery},
+        {u"config"_s, configFor(random, kind, due)},
+        {u"created_at"_s, created},
+        {u"updated_at"_s, created},
     };
     // The service gives the due day as next_date, next_fire_date or both; one-shot reminders
     // already past have none.
     if (!completed && !chance(random, 0.04)) {
         if (!chance(random, 0.1))
-            object.insert("next_date", day(due));
+            object.insert(u"next_date"_s, day(due));
         if (chance(random, 0.5))
-            object.insert("next_fire_date", day(due.addDays(chance(random, 0.2) ? -1 : 0)));
+            object.insert(u"next_fire_date"_s, day(due.addDays(chance(random, 0.2) ? -1 : 0)));
     }
     if (chance(random, 0.05))
-        object.insert("app_id", QStringLiteral("scene-%1").arg(index % 7));
+        object.insert(u"app_id"_s, u"scene-%1"_s.arg(index % 7));
     return object;
 }
 
 QByteArray envelope(const QJsonValue &data)
 {
-    return QJsonDocument(QJsonObject {{"code", 0}, {"msg", "ok"}, {"data", data}})
+    return QJsonDocument(QJsonObject {{u"code"_s, 0}, {u"msg"_s, u"ok"_s}, {u"data"_s, data}})
         .toJson(QJsonDocument::Compact);
 }
 
@@ -181,7 +183,7 @@ QByteArray page(int count, QDate today, bool completed)
     QJsonArray list;
     for (int i = 0; i < count; ++i)
         list.append(reminder(random, i, today, completed || chance(random, 0.02)));
-    return envelope(QJsonObject {{"list", list}, {"hasMore", false}});
+    return envelope(QJsonObject {{u"list"_s, list}, {u"hasMore"_s, false}});
 }
 
 } // namespace
@@ -222,11 +224,12 @@ QByteArray holidaysAnswer(QDate today)
     QJsonArray list;
     for (int run = -4; run < 8; ++run) {
         for (const Entry &entry : pattern) {
-            list.append(QJsonObject {{"date", day(today.addDays(run * 45 + entry.offset))},
-                {"name", QString::fromUtf16(entry.name)}, {"type", entry.type}});
+            list.append(QJsonObject {{u"date"_s, day(today.addDays(run * 45 + entry.offset))},
+                {u"name"_s, QString::fromUtf16(entry.name)},
+                {u"type"_s, QString::fromLatin1(entry.type)}});
         }
     }
-    return envelope(QJsonObject {{"list", list}});
+    return envelope(QJsonObject {{u"list"_s, list}});
 }
 
 } // namespace tokala::bench::ReminderData

@@ -29,11 +29,12 @@ ReminderDraft draft(int i)
     switch (i % 10) {
     case 6:
         draft.type = QStringLiteral("birthday");
-        draft.config = {{"month", i % 12 + 1}, {"day", i % 28 + 1}};
+        draft.config = {{QStringLiteral("month"), i % 12 + 1}, {QStringLiteral("day"), i % 28 + 1}};
         break;
     case 7:
         draft.type = QStringLiteral("weekly");
-        draft.config = {{"mode", "custom"}, {"weekdays", QJsonArray {i % 7}}};
+        draft.config = {{QStringLiteral("mode"), QStringLiteral("custom")},
+            {QStringLiteral("weekdays"), QJsonArray {i % 7}}};
         break;
     case 8:
         draft.type = QStringLiteral("annual");
@@ -45,7 +46,8 @@ ReminderDraft draft(int i)
         break;
     default:
         draft.type = QStringLiteral("todo");
-        draft.config = {{"date", QDate(2026, 5, 7).addDays(i * 37 % 365).toString(Qt::ISODate)}};
+        draft.config = {{QStringLiteral("date"),
+            QDate(2026, 5, 7).addDays(i * 37 % 365).toString(Qt::ISODate)}};
     }
     return draft;
 }
@@ -62,7 +64,8 @@ public:
         if (m_database.open(m_folder.filePath(QStringLiteral("bench.sqlite"))))
             return;
         const Outcome<UserRecord> user = m_accounts.ensure(QStringLiteral("bench"));
-        if (!user || !m_accounts.patch(QStringLiteral("bench"), {{"is_member", true}}))
+        if (!user
+            || !m_accounts.patch(QStringLiteral("bench"), {{QStringLiteral("is_member"), true}}))
             return;
         QList<ReminderDraft> drafts;
         for (int i = 0; i < count; ++i)
@@ -84,11 +87,14 @@ public:
     std::optional<std::pair<qsizetype, qint64>> list(qint64 page)
     {
         const Outcome<QJsonObject> answer = m_reminders.list(m_userId,
-            {{"action", "list"}, {"filter", QJsonObject {{"page", page}, {"pageSize", pageSize}}}});
+            {{QStringLiteral("action"), QStringLiteral("list")},
+                {QStringLiteral("filter"),
+                    QJsonObject {
+                        {QStringLiteral("page"), page}, {QStringLiteral("pageSize"), pageSize}}}});
         if (!answer)
             return std::nullopt;
-        return std::pair {
-            answer->value("list").toArray().size(), answer->value("total").toInteger()};
+        return std::pair {answer->value(QLatin1StringView("list")).toArray().size(),
+            answer->value(QLatin1StringView("total")).toInteger()};
     }
 
 private:

@@ -176,7 +176,7 @@ QJsonObject withHugeTitles(QJsonObject page, int count)
         reminder.insert(QStringLiteral("type"), QStringLiteral("todo"));
         reminder.insert(QStringLiteral("status"), QStringLiteral("active"));
         reminder.insert(QStringLiteral("next_date"), due);
-        reminder.insert(QStringLiteral("config"), QJsonObject {{"date", due}});
+        reminder.insert(QStringLiteral("config"), QJsonObject {{QStringLiteral("date"), due}});
         list.replace(at, reminder);
     }
     page.insert(QStringLiteral("list"), list);
@@ -744,7 +744,8 @@ bool readHugeDetail(PanelListView &list)
     return true;
 }
 
-const QStringList scenarioPhases {"load", "tabs", "scroll", "detail"};
+const QStringList scenarioPhases {QStringLiteral("load"), QStringLiteral("tabs"),
+    QStringLiteral("scroll"), QStringLiteral("detail")};
 
 // One run of the scenario in a fresh window panel, measured by `meter`; the reason when a step
 // did not happen.
