@@ -190,7 +190,7 @@ QByteArray page(int count, QDate today, bool completed)
 
 QDate beijingToday()
 {
-    return QDate::fromString(BJ::today(0), Qt::ISODate);
+    return BJ::today(0).date();
 }
 
 QByteArray remindersAnswer(int count, QDate today)

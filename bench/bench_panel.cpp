@@ -476,7 +476,7 @@ std::pair<PanelContent, PanelContent> twoContents(const ReminderStore &store, Sh
     if (!second.groups.isEmpty() && !second.groups.first().items.isEmpty())
         second.groups.first().items.first().title += u'改';
     else
-        second.days.tomorrow += u'改';
+        second.days.tomorrow = DayKey(second.days.tomorrow.text() + u'改');
     return {std::move(first), std::move(second)};
 }
 

@@ -125,7 +125,7 @@ void byType(benchmark::State &state)
 
 void groupsOnToday(benchmark::State &state)
 {
-    const QString today = BJ::today(0);
+    const DayKey today = BJ::today(0);
     measure(
         state, [&today](ReminderStore &store) { benchmark::DoNotOptimize(store.groups(today)); });
 }
@@ -156,7 +156,7 @@ void todayCount(benchmark::State &state)
 // What one refresh costs the store after decoding, with the panel then reading every list once.
 void rebuildAndViews(benchmark::State &state)
 {
-    const QString today = BJ::today(0);
+    const DayKey today = BJ::today(0);
     measure(state, [&today](ReminderStore &store) {
         store.rebuild();
         benchmark::DoNotOptimize(store.upcoming());

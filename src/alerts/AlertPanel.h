@@ -1,8 +1,7 @@
 #pragma once
 
-#include "util/Timer.h"
-
 #include "alerts/AlertDisplay.h"
+#include "util/Timer.h"
 
 #include <QObject>
 #include <QPointer>

@@ -256,7 +256,7 @@ QList<DueAlert> Notifications::dueList(
     for (const Reminder &reminder : items) {
         if (reminder.status == QStringLiteral("completed"))
             continue;
-        const std::optional<QString> day = reminder.dueDay();
+        const std::optional<DayKey> day = reminder.dueDay();
         if (!day)
             continue;
         const std::optional<QDateTime> instant = BJ::moment(*day, reminder.time);

@@ -1,9 +1,8 @@
 #pragma once
 
+#include "platform/UserDefaults.h"
 #include "util/Stopwatch.h"
 #include "util/Timer.h"
-
-#include "platform/UserDefaults.h"
 
 #include <QLatin1StringView>
 #include <QObject>

@@ -17,18 +17,18 @@ PanelDays PanelDays::current()
 
 namespace PanelContents {
 
-QString dayHeader(const QString &day, const QString &today)
+QString dayHeader(const DayKey &day, const DayKey &today)
 {
-    const QDate date = QDate::fromString(day, QStringLiteral("yyyy-MM-dd"));
+    const QDate date = day.date();
     QString text = date.isValid()
         ? QStringLiteral("%1月%2日 ").arg(date.month()).arg(date.day()) + DayText::weekdayName(day)
-        : day;
+        : day.text();
     if (day == today)
         text += QStringLiteral(" · 今天");
     return text;
 }
 
-PanelContent calendar(PanelDays days, const QString &day, QList<ReminderGroup> groups)
+PanelContent calendar(PanelDays days, const DayKey &day, QList<ReminderGroup> groups)
 {
     PanelContent content {.days = std::move(days), .groups = std::move(groups)};
     content.dayHeader = dayHeader(day, content.days.today);
@@ -71,7 +71,7 @@ PanelContent compact(
     return content;
 }
 
-PanelContent forMode(const ReminderStore &store, PanelMode mode, const QString &day)
+PanelContent forMode(const ReminderStore &store, PanelMode mode, const DayKey &day)
 {
     PanelDays days = PanelDays::current();
     switch (mode) {

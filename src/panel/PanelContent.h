@@ -2,6 +2,7 @@
 
 #include "panel/PanelMode.h"
 #include "service/AccountRecords.h"
+#include "service/DayKey.h"
 #include "store/ReminderViews.h"
 
 #include <QList>
@@ -11,10 +12,10 @@ namespace tokala {
 
 class ReminderStore;
 
-// The days rows write their dates against ("今天", "明天", "MM-dd"), "yyyy-MM-dd" in Beijing.
+// The days rows write their dates against ("今天", "明天", "MM-dd"), in Beijing.
 struct PanelDays final {
-    QString today;
-    QString tomorrow;
+    DayKey today;
+    DayKey tomorrow;
 
     // Today and tomorrow in Beijing now.
     [[nodiscard]] static PanelDays current();
@@ -41,12 +42,11 @@ struct PanelContent final {
 namespace PanelContents {
 
 // "5月7日 周四", and " · 今天" when `day` is today.
-[[nodiscard]] QString dayHeader(const QString &day, const QString &today);
+[[nodiscard]] QString dayHeader(const DayKey &day, const DayKey &today);
 
 // A tab of the window: the groups of `day` under its header (日历), all groups (全部), the
 // completed reminders (已完成) or the delivery log (记录), each with its empty line.
-[[nodiscard]] PanelContent calendar(
-    PanelDays days, const QString &day, QList<ReminderGroup> groups);
+[[nodiscard]] PanelContent calendar(PanelDays days, const DayKey &day, QList<ReminderGroup> groups);
 [[nodiscard]] PanelContent all(PanelDays days, QList<ReminderGroup> groups);
 [[nodiscard]] PanelContent done(PanelDays days, QList<Reminder> completed, bool keywordEmpty);
 [[nodiscard]] PanelContent logs(PanelDays days, QList<SendLog> logs);
@@ -57,7 +57,7 @@ namespace PanelContents {
 
 // What the store has for a tab of the window (`day` is the calendar's chosen day) and for the
 // popup, today being Beijing's.
-[[nodiscard]] PanelContent forMode(const ReminderStore &store, PanelMode mode, const QString &day);
+[[nodiscard]] PanelContent forMode(const ReminderStore &store, PanelMode mode, const DayKey &day);
 [[nodiscard]] PanelContent forPopup(const ReminderStore &store);
 
 } // namespace PanelContents

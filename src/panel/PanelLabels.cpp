@@ -51,9 +51,9 @@ QString completeTooltip(std::optional<ReminderType> type)
     return QStringLiteral("完成本次，下次照常提醒");
 }
 
-QString dateLine(const Reminder &reminder, const QString &today, const QString &tomorrow)
+QString dateLine(const Reminder &reminder, const DayKey &today, const DayKey &tomorrow)
 {
-    const std::optional<QString> due = reminder.dueDay();
+    const std::optional<DayKey> due = reminder.dueDay();
     if (!due)
         return reminder.time;
     return DayText::shortDate(*due, today, tomorrow) + QStringLiteral("  ") + reminder.time;

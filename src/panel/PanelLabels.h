@@ -1,6 +1,7 @@
 #pragma once
 
 #include "service/AccountRecords.h"
+#include "service/DayKey.h"
 #include "service/ReminderRecords.h"
 
 #include <QString>
@@ -20,7 +21,7 @@ namespace tokala::PanelLabels {
 // The due day as short day text, two spaces, then the time of day; only the time when the
 // reminder has no due day.
 [[nodiscard]] QString dateLine(
-    const Reminder &reminder, const QString &today, const QString &tomorrow);
+    const Reminder &reminder, const DayKey &today, const DayKey &tomorrow);
 
 // 微信, 邮件, 短信, 电话; an unknown channel by its own name.
 [[nodiscard]] QString channelLabel(const QString &channel);

@@ -137,13 +137,14 @@ QString PanelListModel::detailText(const PanelRow &row) const
     case RowKind::reminder:
         return PanelLabels::dateLine(*reminderOf(row), days.today, days.tomorrow);
     case RowKind::done: {
-        const std::optional<QString> due = m_content.completed.at(row.item).dueDay();
+        const std::optional<DayKey> due = m_content.completed.at(row.item).dueDay();
         return due ? DayText::shortDate(*due, days.today, days.tomorrow) : QString();
     }
     case RowKind::log:
         return PanelLabels::logSubtitle(m_content.logs.at(row.item));
     case RowKind::holiday:
-        return DayText::shortDate(m_content.holidays.at(row.item).date, days.today, days.tomorrow);
+        return DayText::shortDate(
+            DayKey(m_content.holidays.at(row.item).date), days.today, days.tomorrow);
     case RowKind::section:
         return QString::number(row.count);
     case RowKind::emptyState:

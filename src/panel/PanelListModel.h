@@ -1,9 +1,8 @@
 #pragma once
 
-#include "util/Timer.h"
-
 #include "panel/PanelContent.h"
 #include "panel/PanelRows.h"
+#include "util/Timer.h"
 
 #include <QAbstractListModel>
 

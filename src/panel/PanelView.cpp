@@ -80,7 +80,7 @@ void PanelView::setMode(Mode mode)
         m_fullBody->setMode(mode);
 }
 
-QString PanelView::selectedDay() const
+DayKey PanelView::selectedDay() const
 {
     return m_fullBody ? m_fullBody->selectedDay() : m_selectedDay;
 }

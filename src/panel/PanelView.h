@@ -2,6 +2,7 @@
 
 #include "panel/PanelEnvironment.h"
 #include "panel/PanelMode.h"
+#include "service/DayKey.h"
 
 #include <QWidget>
 
@@ -56,7 +57,7 @@ public:
     [[nodiscard]] Mode mode() const;
     void setMode(Mode mode);
     // The day the calendar tab shows: today in Beijing when the panel was made.
-    [[nodiscard]] QString selectedDay() const;
+    [[nodiscard]] DayKey selectedDay() const;
 
     // Where the keyboard goes when the panel opens: the quick-add field of the signed-in popup;
     // nullptr when the panel has no such place (then the first control that takes the keyboard).
@@ -99,7 +100,7 @@ private:
     PanelFooter *m_footer = nullptr;
     QMenu *m_settingsMenu = nullptr;
 
-    QString m_selectedDay;
+    DayKey m_selectedDay;
     bool m_showGrowth = false;
     bool m_showMPQR = false;
     bool m_showSettings = false;

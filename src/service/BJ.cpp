@@ -127,11 +127,11 @@ std::optional<QDateTime> moment(QStringView day, QStringView time)
     return instant;
 }
 
-QString today(int offset)
+DayKey today(int offset)
 {
     const QDate now = Clock::currentDateTimeUtc().toTimeZone(timeZone()).date();
     const QDate shifted = now.addDays(offset);
-    return (shifted.isValid() ? shifted : now).toString(QStringLiteral("yyyy-MM-dd"));
+    return DayKey::of(shifted.isValid() ? shifted : now);
 }
 
 std::optional<QDateTime> serviceInstant(const QString &text)

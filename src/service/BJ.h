@@ -1,5 +1,7 @@
 #pragma once
 
+#include "service/DayKey.h"
+
 #include <QDateTime>
 #include <QString>
 #include <QStringView>
@@ -18,12 +20,16 @@ namespace tokala::BJ {
 // Beijing. Nothing when the day has not exactly three numbers, or when the numbers do not name a
 // real date and time (2026-02-30, hour 24 and the like are refused, not rolled over).
 [[nodiscard]] std::optional<QDateTime> moment(QStringView day, QStringView time);
+[[nodiscard]] inline std::optional<QDateTime> moment(const DayKey &day, QStringView time)
+{
+    return moment(QStringView(day.text()), time);
+}
 
 // An instant as the service writes it: RFC 3339 with a zone ("2026-05-07T06:30:00.123Z",
 // "…+08:00"), or "yyyy-MM-dd HH:mm:ss" read as UTC. Nothing for anything else.
 [[nodiscard]] std::optional<QDateTime> serviceInstant(const QString &text);
 
-// The Beijing calendar day of now plus `offset` days, as "yyyy-MM-dd".
-[[nodiscard]] QString today(int offset = 0);
+// The Beijing calendar day of now plus `offset` days.
+[[nodiscard]] DayKey today(int offset = 0);
 
 } // namespace tokala::BJ

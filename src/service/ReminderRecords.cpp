@@ -116,9 +116,10 @@ json::Decoded<Reminder> Reminder::fromJson(const QJsonValue &value)
     return ReminderDecoding::reminder(json::QtObjectReader(*object), std::move(id).value());
 }
 
-std::optional<QString> Reminder::dueDay() const
+std::optional<DayKey> Reminder::dueDay() const
 {
-    return nextDate ? nextDate : nextFireDate;
+    const std::optional<QString> &day = nextDate ? nextDate : nextFireDate;
+    return day ? std::optional(DayKey(*day)) : std::nullopt;
 }
 
 QString Reminder::anniversaryElapsed() const

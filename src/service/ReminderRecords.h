@@ -1,6 +1,7 @@
 #pragma once
 
 #include "service/APIEnvelope.h"
+#include "service/DayKey.h"
 #include "util/JsonDecode.h"
 
 #include <QList>
@@ -121,7 +122,7 @@ struct Reminder final {
     [[nodiscard]] static json::Decoded<Reminder> fromJson(const QJsonValue &value);
 
     // The day it falls due: `nextDate` when the service gave one, else `nextFireDate`.
-    [[nodiscard]] std::optional<QString> dueDay() const;
+    [[nodiscard]] std::optional<DayKey> dueDay() const;
 
     // How long ago an anniversary began, as "已{Y}年{D}天", "已{Y}年" or "已{D}天"; empty for
     // anything that is not a solar anniversary with a full date, and before its first day is over.

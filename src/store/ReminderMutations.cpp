@@ -35,7 +35,7 @@ QCoro::Task<std::optional<QString>> ReminderStore::quickAdd(QString title, AuthS
     ReminderDraft draft;
     draft.title = std::move(title);
     draft.type = ReminderType::todo;
-    draft.config = {{ReminderConfigKeys::date, BJ::today(0)}};
+    draft.config = {{ReminderConfigKeys::date, BJ::today(0).text()}};
     draft.advanceDays = 0;
     draft.time = QStringLiteral("09:00");
     draft.notification = {QStringLiteral("wechat")};

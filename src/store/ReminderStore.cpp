@@ -411,7 +411,7 @@ QList<ReminderStore::Group> ReminderStore::byType() const
     return ReminderViews::byType(m_pendingCache);
 }
 
-QList<ReminderStore::Group> ReminderStore::groups(const QString &on) const
+QList<ReminderStore::Group> ReminderStore::groups(const DayKey &on) const
 {
     return ReminderViews::groupsOn(m_pendingCache, on);
 }
@@ -510,7 +510,7 @@ void ReminderStore::setDotsByDay(DayDots dots)
         Q_EMIT dotsByDayChanged();
 }
 
-void ReminderStore::setHolidayByDay(QHash<QString, QString> names)
+void ReminderStore::setHolidayByDay(QHash<DayKey, QString> names)
 {
     if (assign(m_holidayByDay, std::move(names)))
         Q_EMIT holidayByDayChanged();

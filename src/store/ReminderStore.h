@@ -93,7 +93,7 @@ public:
     // Calendar dots per day: one per distinct kind of pending reminder due that day.
     [[nodiscard]] const DayDots &dotsByDay() const { return m_dotsByDay; }
     // The holiday name of each day.
-    [[nodiscard]] const QHash<QString, QString> &holidayByDay() const { return m_holidayByDay; }
+    [[nodiscard]] const QHash<DayKey, QString> &holidayByDay() const { return m_holidayByDay; }
     // The reminder the edit form is open on; the store only keeps it.
     [[nodiscard]] const std::optional<Reminder> &editTarget() const { return m_editTarget; }
     // A refresh is running. Refreshes may overlap, so this is a hint for the view, not a lock.
@@ -160,8 +160,8 @@ public:
     [[nodiscard]] QList<Group> upcoming() const;
     // One group per kind that has pending reminders, in the order kinds are offered.
     [[nodiscard]] QList<Group> byType() const;
-    // Like byType, only the reminders due on `day` ("yyyy-MM-dd").
-    [[nodiscard]] QList<Group> groups(const QString &on) const;
+    // Like byType, only the reminders due on the day `on`.
+    [[nodiscard]] QList<Group> groups(const DayKey &on) const;
     // The completed reminders matching the search text.
     [[nodiscard]] QList<Reminder> visibleCompleted() const;
     // Holidays from today to three days ahead, by date.
@@ -260,7 +260,7 @@ private:
     void setCheckin(std::optional<CheckinInfo> checkin);
     void setPendingCache(QList<Reminder> pending);
     void setDotsByDay(DayDots dots);
-    void setHolidayByDay(QHash<QString, QString> names);
+    void setHolidayByDay(QHash<DayKey, QString> names);
     void setLoading(bool loading);
     void setErrorText(std::optional<QString> text);
     void setTitleSanitizedNotice(bool sanitized);
@@ -293,7 +293,7 @@ private:
     QString m_keyword;
     QList<Reminder> m_pendingCache;
     DayDots m_dotsByDay;
-    QHash<QString, QString> m_holidayByDay;
+    QHash<DayKey, QString> m_holidayByDay;
     std::optional<Reminder> m_editTarget;
     bool m_loading = false;
     std::optional<QString> m_errorText;

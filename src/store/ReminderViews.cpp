@@ -193,7 +193,7 @@ DayDots dots(const QList<Reminder> &pending)
                 seen.insert(*day, marked);
             day = &*due;
             marked = seen.value(*day, 0);
-            dayDots = &result[*day];
+            dayDots = &result[DayKey(*day)];
         }
         const auto bit = quint8(1U << slotOf(reminder.type));
         if (marked & bit)
@@ -204,26 +204,29 @@ DayDots dots(const QList<Reminder> &pending)
     return result;
 }
 
-QHash<QString, QString> holidayNames(const QList<Holiday> &holidays)
+QHash<DayKey, QString> holidayNames(const QList<Holiday> &holidays)
 {
-    QHash<QString, QString> names;
+    QHash<DayKey, QString> names;
     names.reserve(holidays.size());
     for (const Holiday &holiday : holidays) {
-        if (!names.contains(holiday.date))
-            names.insert(holiday.date, holiday.name);
+        const DayKey day(holiday.date);
+        if (!names.contains(day))
+            names.insert(day, holiday.name);
     }
     return names;
 }
 
-qsizetype dueByCount(const QList<Reminder> &pending, const QString &today)
+qsizetype dueByCount(const QList<Reminder> &pending, const DayKey &today)
 {
     return std::count_if(pending.cbegin(), pending.cend(),
-        [&today](const Reminder &reminder) { return sortKey(reminder) <= today; });
+        [&today = today.text()](const Reminder &reminder) { return sortKey(reminder) <= today; });
 }
 
 QList<ReminderGroup> upcoming(
-    const QList<Reminder> &pending, const QString &today, const QString &limit)
+    const QList<Reminder> &pending, const DayKey &todayKey, const DayKey &limitKey)
 {
+    const QString &today = todayKey.text();
+    const QString &limit = limitKey.text();
     ReminderGroup overdue {QStringLiteral("overdue"), QStringLiteral("已逾期"), Tint::orange, {}};
     ReminderGroup dueToday {QStringLiteral("today"), QStringLiteral("今天"), Tint::primary, {}};
     ReminderGroup soon {
@@ -252,9 +255,9 @@ QList<ReminderGroup> byType(const QList<Reminder> &pending)
     return groupedByKind(pending, nullptr);
 }
 
-QList<ReminderGroup> groupsOn(const QList<Reminder> &pending, const QString &day)
+QList<ReminderGroup> groupsOn(const QList<Reminder> &pending, const DayKey &day)
 {
-    return groupedByKind(pending, &day);
+    return groupedByKind(pending, &day.text());
 }
 
 QList<Reminder> visibleCompleted(const QList<Reminder> &completed, const QString &keyword)
@@ -271,11 +274,11 @@ QList<Reminder> visibleCompleted(const QList<Reminder> &completed, const QString
 }
 
 QList<Holiday> upcomingHolidays(
-    const QList<Holiday> &holidays, const QString &today, const QString &limit)
+    const QList<Holiday> &holidays, const DayKey &today, const DayKey &limit)
 {
     QList<Holiday> soon;
     for (const Holiday &holiday : holidays) {
-        if (today <= holiday.date && holiday.date <= limit)
+        if (today.text() <= holiday.date && holiday.date <= limit.text())
             soon.append(holiday);
     }
     std::stable_sort(soon.begin(), soon.end(),

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "service/AccountRecords.h"
+#include "service/DayKey.h"
 #include "service/ReminderRecords.h"
 
 #include <QDateTime>
@@ -15,8 +16,8 @@
 // Every function here is pure: the data and "today" come in as arguments, so each arrangement
 // can be checked against a table of days without a clock.
 //
-// Days are "yyyy-MM-dd" strings in China Standard Time; comparing two of them as plain strings
-// orders them by date.
+// Days are day keys (DayKey) in China Standard Time; a reminder's due day is the service's text,
+// compared with them as plain text, which orders such days by date.
 namespace tokala {
 
 // An accent colour, named for what it means; the views map it onto the palette in use.
@@ -37,7 +38,7 @@ struct ReminderGroup final {
 };
 
 // Calendar marks: for each day, one dot per distinct kind due that day.
-using DayDots = QHash<QString, QList<Tint>>;
+using DayDots = QHash<DayKey, QList<Tint>>;
 
 namespace ReminderViews {
 
@@ -69,21 +70,21 @@ namespace ReminderViews {
 [[nodiscard]] DayDots dots(const QList<Reminder> &pending);
 
 // The name of each day of the holiday calendar; the first holiday listed for a day wins.
-[[nodiscard]] QHash<QString, QString> holidayNames(const QList<Holiday> &holidays);
+[[nodiscard]] QHash<DayKey, QString> holidayNames(const QList<Holiday> &holidays);
 
 // How many pending reminders are due `today` or earlier (undated ones are not).
-[[nodiscard]] qsizetype dueByCount(const QList<Reminder> &pending, const QString &today);
+[[nodiscard]] qsizetype dueByCount(const QList<Reminder> &pending, const DayKey &today);
 
 // By urgency: "已逾期" (before today), "今天", "未来 3 天" (after today, up to `limit`); only the
 // groups that have reminders.
 [[nodiscard]] QList<ReminderGroup> upcoming(
-    const QList<Reminder> &pending, const QString &today, const QString &limit);
+    const QList<Reminder> &pending, const DayKey &today, const DayKey &limit);
 
 // By kind, in the order kinds are offered; reminders without a kind are in no group.
 [[nodiscard]] QList<ReminderGroup> byType(const QList<Reminder> &pending);
 
 // By kind, only the reminders due on `day`.
-[[nodiscard]] QList<ReminderGroup> groupsOn(const QList<Reminder> &pending, const QString &day);
+[[nodiscard]] QList<ReminderGroup> groupsOn(const QList<Reminder> &pending, const DayKey &day);
 
 // The completed reminders that match the search text, in the service's order.
 [[nodiscard]] QList<Reminder> visibleCompleted(
@@ -92,7 +93,7 @@ namespace ReminderViews {
 // The holidays from `today` to `limit` (both included), by date; holidays of the same day keep
 // the service's order.
 [[nodiscard]] QList<Holiday> upcomingHolidays(
-    const QList<Holiday> &holidays, const QString &today, const QString &limit);
+    const QList<Holiday> &holidays, const DayKey &today, const DayKey &limit);
 
 // How many days the user has been registered at `now`, the registration day counting as day 1
 // (and a registration in the future as well). `since` is an RFC 3339 date-time, with or without

@@ -1,8 +1,7 @@
 #pragma once
 
-#include "util/Timer.h"
-
 #include "time/NTPError.h"
+#include "util/Timer.h"
 
 #include <QByteArray>
 #include <QObject>

@@ -8,6 +8,7 @@
 
 using namespace tokala::devserver;
 using namespace tokala::devserver::test;
+using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
@@ -25,16 +26,16 @@ HttpAnswer admin(DevServerHarness &harness, const QString &action, const QJsonOb
 QString create(DevServerHarness &harness, const QString &token, const char *data)
 {
     return harness
-        .call(
-            QStringLiteral("reminder-crud"), {{"action", "create"}, {"data", object(data)}}, token)
-        .value("_id")
+        .call(QStringLiteral("reminder-crud"),
+            {{u"action"_s, u"create"_s}, {u"data"_s, object(data)}}, token)
+        .value(u"_id"_s)
         .toString();
 }
 
 QJsonObject logs(DevServerHarness &harness, const QString &token, int page = 1)
 {
-    return harness.call(
-        QStringLiteral("user-login"), {{"action", "get_notification_logs"}, {"page", page}}, token);
+    return harness.call(QStringLiteral("user-login"),
+        {{u"action"_s, u"get_notification_logs"_s}, {u"page"_s, page}}, token);
 }
 
 } // namespace
@@ -78,11 +79,11 @@ void TestDevServerAccount::cleanup()
 void TestDevServerAccount::profile()
 {
     QJsonObject me = m_harness->call(QStringLiteral("user-login"), {}, m_token);
-    QCOMPARE(me.value("register_time").toString(), QStringLiteral("2026-05-07T02:00:00Z"));
-    QCOMPARE(me.value("mp_openid").toString(u"x"_qs), QString());
-    QCOMPARE(me.value("email").toString(u"x"_qs), QString());
-    QCOMPARE(me.value("phone").toString(u"x"_qs), QString());
-    QVERIFY(me.contains("mp_follow_status"));
+    QCOMPARE(me.value(u"register_time"_s).toString(), QStringLiteral("2026-05-07T02:00:00Z"));
+    QCOMPARE(me.value(u"mp_openid"_s).toString(u"x"_s), QString());
+    QCOMPARE(me.value(u"email"_s).toString(u"x"_s), QString());
+    QCOMPARE(me.value(u"phone"_s).toString(u"x"_s), QString());
+    QVERIFY(me.contains(u"mp_follow_status"_s));
 
     QCOMPARE(
         admin(*m_harness, QStringLiteral("user"),
@@ -91,9 +92,9 @@ void TestDevServerAccount::profile()
             .code(),
         0);
     me = m_harness->call(QStringLiteral("user-login"), {}, m_token);
-    QCOMPARE(me.value("mp_openid").toString(), QStringLiteral("oE1"));
-    QCOMPARE(me.value("mp_follow_status").toString(), QStringLiteral("following"));
-    QCOMPARE(me.value("email").toString(), QStringLiteral("e@example.com"));
+    QCOMPARE(me.value(u"mp_openid"_s).toString(), QStringLiteral("oE1"));
+    QCOMPARE(me.value(u"mp_follow_status"_s).toString(), QStringLiteral("following"));
+    QCOMPARE(me.value(u"email"_s).toString(), QStringLiteral("e@example.com"));
     QCOMPARE(
         admin(*m_harness, QStringLiteral("user"), object(R"({"account":"erin","email":7})")).code(),
         400);
@@ -124,37 +125,38 @@ void TestDevServerAccount::membershipAndLevel()
     QFETCH(qint64, quota);
 
     if (!change.isEmpty()) {
-        change.insert("account", "erin");
+        change.insert(u"account"_s, u"erin"_s);
         QCOMPARE(admin(*m_harness, QStringLiteral("user"), change).code(), 0);
     }
     const QJsonObject status
-        = m_harness->call(QStringLiteral("membership"), {{"action", "status"}}, m_token);
-    QCOMPARE(status.value("is_member").toBool(!member), member);
-    QCOMPARE(status.value("growth").toObject().value("level_name").toString(), level);
-    QCOMPARE(status.value("growth").toObject().value("quota").toInteger(), quota);
+        = m_harness->call(QStringLiteral("membership"), {{u"action"_s, u"status"_s}}, m_token);
+    QCOMPARE(status.value(u"is_member"_s).toBool(!member), member);
+    QCOMPARE(status.value(u"growth"_s).toObject().value(u"level_name"_s).toString(), level);
+    QCOMPARE(status.value(u"growth"_s).toObject().value(u"quota"_s).toInteger(), quota);
 }
 
 void TestDevServerAccount::checkInOnceADay()
 {
-    QJsonObject info = m_harness->call(QStringLiteral("checkin"), {{"action", "info"}}, m_token);
+    QJsonObject info
+        = m_harness->call(QStringLiteral("checkin"), {{u"action"_s, u"info"_s}}, m_token);
     QCOMPARE(info,
         object(R"({"points":0,"streak":0,"checked_today":false,"today_min":5,"today_max":15})"));
 
     const HttpAnswer first
-        = m_harness->post(QStringLiteral("checkin"), {{"action", "checkin"}}, m_token);
+        = m_harness->post(QStringLiteral("checkin"), {{u"action"_s, u"checkin"_s}}, m_token);
     QCOMPARE(first.code(), 0);
-    info = m_harness->call(QStringLiteral("checkin"), {{"action", "info"}}, m_token);
-    QCOMPARE(info.value("checked_today").toBool(), true);
-    QCOMPARE(info.value("streak").toInteger(), 1);
-    const qint64 points = info.value("points").toInteger();
+    info = m_harness->call(QStringLiteral("checkin"), {{u"action"_s, u"info"_s}}, m_token);
+    QCOMPARE(info.value(u"checked_today"_s).toBool(), true);
+    QCOMPARE(info.value(u"streak"_s).toInteger(), 1);
+    const qint64 points = info.value(u"points"_s).toInteger();
     QVERIFY(points >= 5 && points <= 15);
 
     const HttpAnswer second
-        = m_harness->post(QStringLiteral("checkin"), {{"action", "checkin"}}, m_token);
+        = m_harness->post(QStringLiteral("checkin"), {{u"action"_s, u"checkin"_s}}, m_token);
     QCOMPARE(second.code(), 409);
     QCOMPARE(second.msg(), QStringLiteral("今天已经签到过了"));
-    QCOMPARE(m_harness->call(QStringLiteral("checkin"), {{"action", "info"}}, m_token)
-                 .value("points")
+    QCOMPARE(m_harness->call(QStringLiteral("checkin"), {{u"action"_s, u"info"_s}}, m_token)
+                 .value(u"points"_s)
                  .toInteger(),
         points);
 }
@@ -178,23 +180,26 @@ void TestDevServerAccount::streak()
 
     m_harness->clock().set(QDateTime(QDate(2026, 5, 7), QTime(23, 59), QTimeZone(8 * 3600)));
     QCOMPARE(
-        m_harness->post(QStringLiteral("checkin"), {{"action", "checkin"}}, m_token).code(), 0);
-    const qint64 before = m_harness->call(QStringLiteral("checkin"), {{"action", "info"}}, m_token)
-                              .value("points")
-                              .toInteger();
+        m_harness->post(QStringLiteral("checkin"), {{u"action"_s, u"checkin"_s}}, m_token).code(),
+        0);
+    const qint64 before
+        = m_harness->call(QStringLiteral("checkin"), {{u"action"_s, u"info"_s}}, m_token)
+              .value(u"points"_s)
+              .toInteger();
     m_harness->clock().advanceSeconds(secondsLater);
 
     const QJsonObject info
-        = m_harness->call(QStringLiteral("checkin"), {{"action", "info"}}, m_token);
-    QCOMPARE(info.value("checked_today").toBool(true), false);
-    QCOMPARE(info.value("today_min").toInteger(), min);
-    QCOMPARE(info.value("today_max").toInteger(), min + 10);
+        = m_harness->call(QStringLiteral("checkin"), {{u"action"_s, u"info"_s}}, m_token);
+    QCOMPARE(info.value(u"checked_today"_s).toBool(true), false);
+    QCOMPARE(info.value(u"today_min"_s).toInteger(), min);
+    QCOMPARE(info.value(u"today_max"_s).toInteger(), min + 10);
     QCOMPARE(
-        m_harness->post(QStringLiteral("checkin"), {{"action", "checkin"}}, m_token).code(), 0);
+        m_harness->post(QStringLiteral("checkin"), {{u"action"_s, u"checkin"_s}}, m_token).code(),
+        0);
     const QJsonObject after
-        = m_harness->call(QStringLiteral("checkin"), {{"action", "info"}}, m_token);
-    QCOMPARE(after.value("streak").toInteger(), streak);
-    const qint64 earned = after.value("points").toInteger() - before;
+        = m_harness->call(QStringLiteral("checkin"), {{u"action"_s, u"info"_s}}, m_token);
+    QCOMPARE(after.value(u"streak"_s).toInteger(), streak);
+    const qint64 earned = after.value(u"points"_s).toInteger() - before;
     QVERIFY(earned >= min && earned <= min + 10);
 }
 
@@ -203,8 +208,10 @@ void TestDevServerAccount::miniProgramLink()
     const auto link = [this] {
         return m_harness
             ->call(QStringLiteral("desktop"),
-                {{"action", "mp_scheme"}, {"page", "pages/member/index"}, {"query", ""}}, m_token)
-            .value("url")
+                {{u"action"_s, u"mp_scheme"_s}, {u"page"_s, u"pages/member/index"_s},
+                    {u"query"_s, u""_s}},
+                m_token)
+            .value(u"url"_s)
             .toString();
     };
     const QString first = link();
@@ -228,19 +235,23 @@ void TestDevServerAccount::deliveriesFollowTheProfile()
     QCOMPARE(m_harness->server().runDeliveries(), 1);
     QCOMPARE(m_harness->server().runDeliveries(), 0);
 
-    QJsonArray list = logs(*m_harness, m_token).value("list").toArray();
+    QJsonArray list = logs(*m_harness, m_token).value(u"list"_s).toArray();
     QCOMPARE(list.size(), 1);
     QJsonObject entry = list.first().toObject();
-    QCOMPARE(entry.value("reminder_title").toString(), QStringLiteral("开会"));
-    QCOMPARE(entry.value("channels").toArray(), (QJsonArray {"wechat", "email", "sms", "voice"}));
-    QCOMPARE(entry.value("sent_at").toString(), QStringLiteral("2026-05-07T02:31:00Z"));
-    QCOMPARE(entry.value("all_success").toBool(true), false);
-    for (const QString &channel : {"wechat", "email", "sms", "voice"})
-        QCOMPARE(
-            entry.value("results").toObject().value(channel).toObject().value("success").toBool(
-                true),
+    QCOMPARE(entry.value(u"reminder_title"_s).toString(), QStringLiteral("开会"));
+    QCOMPARE(entry.value(u"channels"_s).toArray(),
+        (QJsonArray {u"wechat"_s, u"email"_s, u"sms"_s, u"voice"_s}));
+    QCOMPARE(entry.value(u"sent_at"_s).toString(), QStringLiteral("2026-05-07T02:31:00Z"));
+    QCOMPARE(entry.value(u"all_success"_s).toBool(true), false);
+    for (const QString &channel : {u"wechat"_s, u"email"_s, u"sms"_s, u"voice"_s})
+        QCOMPARE(entry.value(u"results"_s)
+                     .toObject()
+                     .value(channel)
+                     .toObject()
+                     .value(u"success"_s)
+                     .toBool(true),
             false);
-    QVERIFY(!entry.value("_id").toString().isEmpty());
+    QVERIFY(!entry.value(u"_id"_s).toString().isEmpty());
 
     // WeChat and e-mail set up, not a member: SMS and calls still fail.
     QCOMPARE(
@@ -253,13 +264,13 @@ void TestDevServerAccount::deliveriesFollowTheProfile()
         R"({"type":"weekly","title":"每天站会","config":{"mode":"all"},"advance":{"days":0,"time":"10:40"},"notification":["wechat","email","sms"]})");
     m_harness->clock().advanceSeconds(10 * 60);
     QCOMPARE(m_harness->server().runDeliveries(), 1);
-    entry = logs(*m_harness, m_token).value("list").toArray().first().toObject();
-    QCOMPARE(entry.value("reminder_title").toString(), QStringLiteral("每天站会"));
-    const QJsonObject results = entry.value("results").toObject();
-    QCOMPARE(results.value("wechat").toObject().value("success").toBool(), true);
-    QCOMPARE(results.value("email").toObject().value("success").toBool(), true);
-    QCOMPARE(results.value("sms").toObject().value("success").toBool(true), false);
-    QCOMPARE(entry.value("all_success").toBool(true), false);
+    entry = logs(*m_harness, m_token).value(u"list"_s).toArray().first().toObject();
+    QCOMPARE(entry.value(u"reminder_title"_s).toString(), QStringLiteral("每天站会"));
+    const QJsonObject results = entry.value(u"results"_s).toObject();
+    QCOMPARE(results.value(u"wechat"_s).toObject().value(u"success"_s).toBool(), true);
+    QCOMPARE(results.value(u"email"_s).toObject().value(u"success"_s).toBool(), true);
+    QCOMPARE(results.value(u"sms"_s).toObject().value(u"success"_s).toBool(true), false);
+    QCOMPARE(entry.value(u"all_success"_s).toBool(true), false);
 
     // A member with a phone: everything goes through. Tomorrow the daily one fires again; the
     // one-shot to-do does not.
@@ -269,25 +280,25 @@ void TestDevServerAccount::deliveriesFollowTheProfile()
         0);
     m_harness->clock().advanceSeconds(24 * 3600);
     QCOMPARE(m_harness->server().runDeliveries(), 1);
-    entry = logs(*m_harness, m_token).value("list").toArray().first().toObject();
-    QCOMPARE(entry.value("reminder_title").toString(), QStringLiteral("每天站会"));
-    QCOMPARE(entry.value("all_success").toBool(), true);
-    QCOMPARE(logs(*m_harness, m_token).value("list").toArray().size(), 3);
+    entry = logs(*m_harness, m_token).value(u"list"_s).toArray().first().toObject();
+    QCOMPARE(entry.value(u"reminder_title"_s).toString(), QStringLiteral("每天站会"));
+    QCOMPARE(entry.value(u"all_success"_s).toBool(), true);
+    QCOMPARE(logs(*m_harness, m_token).value(u"list"_s).toArray().size(), 3);
 
     // Completed reminders are not delivered.
-    QCOMPARE(
-        m_harness
-            ->post(QStringLiteral("reminder-crud"), {{"action", "delete"}, {"id", todo}}, m_token)
-            .code(),
+    QCOMPARE(m_harness
+                 ->post(QStringLiteral("reminder-crud"),
+                     {{u"action"_s, u"delete"_s}, {u"id"_s, todo}}, m_token)
+                 .code(),
         0);
     const QString done = create(*m_harness, m_token,
         R"({"type":"todo","title":"已完成的","config":{"date":"2026-05-08"},"advance":{"days":0,"time":"11:00"}})");
-    QCOMPARE(
-        m_harness
-            ->post(QStringLiteral("reminder-crud"),
-                {{"action", "update"}, {"id", done}, {"data", object(R"({"status":"completed"})")}},
-                m_token)
-            .code(),
+    QCOMPARE(m_harness
+                 ->post(QStringLiteral("reminder-crud"),
+                     {{u"action"_s, u"update"_s}, {u"id"_s, done},
+                         {u"data"_s, object(R"({"status":"completed"})")}},
+                     m_token)
+                 .code(),
         0);
     m_harness->clock().advanceSeconds(3600);
     QCOMPARE(m_harness->server().runDeliveries(), 0);
@@ -304,8 +315,9 @@ void TestDevServerAccount::deliveryOncePerOccurrence()
         delivered += m_harness->server().runDeliveries();
     }
     QCOMPARE(delivered, 1);
-    const QJsonObject entry = logs(*m_harness, m_token).value("list").toArray().first().toObject();
-    QCOMPARE(entry.value("sent_at").toString(), QStringLiteral("2026-05-08T01:00:00Z"));
+    const QJsonObject entry
+        = logs(*m_harness, m_token).value(u"list"_s).toArray().first().toObject();
+    QCOMPARE(entry.value(u"sent_at"_s).toString(), QStringLiteral("2026-05-08T01:00:00Z"));
 
     // A health reminder fires at each of its times.
     create(*m_harness, m_token,
@@ -333,19 +345,19 @@ void TestDevServerAccount::logPages()
     QCOMPARE(m_harness->server().runDeliveries(), 25);
     const QJsonObject first = logs(*m_harness, m_token, 1);
     const QJsonObject second = logs(*m_harness, m_token, 2);
-    QCOMPARE(first.value("list").toArray().size(), 20);
-    QCOMPARE(first.value("hasMore").toBool(), true);
-    QCOMPARE(second.value("list").toArray().size(), 5);
-    QCOMPARE(second.value("hasMore").toBool(true), false);
+    QCOMPARE(first.value(u"list"_s).toArray().size(), 20);
+    QCOMPARE(first.value(u"hasMore"_s).toBool(), true);
+    QCOMPARE(second.value(u"list"_s).toArray().size(), 5);
+    QCOMPARE(second.value(u"hasMore"_s).toBool(true), false);
     QSet<QString> ids;
     for (const QJsonObject &page : {first, second}) {
-        for (const QJsonValue &entry : page.value("list").toArray())
-            ids.insert(entry.toObject().value("_id").toString());
+        for (const QJsonValue &entry : page.value(u"list"_s).toArray())
+            ids.insert(entry.toObject().value(u"_id"_s).toString());
     }
     QCOMPARE(ids.size(), 25);
     // Another user sees none of them.
     const QString other = m_harness->login(QStringLiteral("frank"));
-    QCOMPARE(logs(*m_harness, other).value("list").toArray().size(), 0);
+    QCOMPARE(logs(*m_harness, other).value(u"list"_s).toArray().size(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestDevServerAccount)

@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+using namespace Qt::Literals::StringLiterals;
+
 class TestDevServerCli final : public QObject
 {
     Q_OBJECT
@@ -45,8 +47,9 @@ void TestDevServerCli::startsSeedsAndApproves()
     QTemporaryDir folder;
     QProcess server;
     server.setProgram(QStringLiteral(DEVSERVER_BINARY));
-    server.setArguments({"--port", "0", "--data", folder.filePath("data/devserver.sqlite"),
-        "--seed-demo", "--auto-approve", "0", "--fault", "checkin=code:9"});
+    server.setArguments(
+        {u"--port"_s, u"0"_s, u"--data"_s, folder.filePath(u"data/devserver.sqlite"_s),
+            u"--seed-demo"_s, u"--auto-approve"_s, u"0"_s, u"--fault"_s, u"checkin=code:9"_s});
     server.start();
     QVERIFY(server.waitForStarted());
     QVERIFY(server.waitForReadyRead(20'000));
@@ -58,25 +61,26 @@ void TestDevServerCli::startsSeedsAndApproves()
     const QString base = match.captured(1);
 
     const QJsonObject session
-        = post(base + "/desktop/session", R"({"device":"cli","platform":"Debian 12.0"})")
-              .value("data")
+        = post(base + u"/desktop/session"_s, R"({"device":"cli","platform":"Debian 12.0"})")
+              .value(u"data"_s)
               .toObject();
-    const QJsonObject poll = post(base + "/desktop/session/poll",
-        QJsonDocument(QJsonObject {{"ticket", session.value("ticket")},
-                          {"poll_secret", session.value("poll_secret")}})
+    const QJsonObject poll = post(base + u"/desktop/session/poll"_s,
+        QJsonDocument(QJsonObject {{u"ticket"_s, session.value(u"ticket"_s)},
+                          {u"poll_secret"_s, session.value(u"poll_secret"_s)}})
             .toJson())
-                                 .value("data")
+                                 .value(u"data"_s)
                                  .toObject();
-    QCOMPARE(poll.value("status").toString(), QStringLiteral("ok"));
-    const QByteArray token = poll.value("token").toString().toLatin1();
-    const QJsonObject stats = post(base + "/reminder-crud", R"({"action":"stats"})", token);
-    QCOMPARE(stats.value("code").toInteger(-1), 0);
-    QVERIFY(stats.value("data").toObject().value("total").toInteger() >= 10);
-    QCOMPARE(post(base + "/checkin", R"({"action":"info"})", token).value("code").toInteger(), 9);
+    QCOMPARE(poll.value(u"status"_s).toString(), QStringLiteral("ok"));
+    const QByteArray token = poll.value(u"token"_s).toString().toLatin1();
+    const QJsonObject stats = post(base + u"/reminder-crud"_s, R"({"action":"stats"})", token);
+    QCOMPARE(stats.value(u"code"_s).toInteger(-1), 0);
+    QVERIFY(stats.value(u"data"_s).toObject().value(u"total"_s).toInteger() >= 10);
+    QCOMPARE(
+        post(base + u"/checkin"_s, R"({"action":"info"})", token).value(u"code"_s).toInteger(), 9);
 
     server.terminate();
     QVERIFY(server.waitForFinished(10'000));
-    QVERIFY(QFile::exists(folder.filePath("data/devserver.sqlite")));
+    QVERIFY(QFile::exists(folder.filePath(u"data/devserver.sqlite"_s)));
 }
 
 void TestDevServerCli::refusesBadOptions_data()
@@ -84,13 +88,14 @@ void TestDevServerCli::refusesBadOptions_data()
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<int>("exitCode");
 
-    QTest::newRow("port not a number") << QStringList {"--port", "http"} << 2;
-    QTest::newRow("port too large") << QStringList {"--port", "70000"} << 2;
-    QTest::newRow("negative approval delay") << QStringList {"--auto-approve", "-1"} << 2;
-    QTest::newRow("key without certificate") << QStringList {"--tls-key", "k.pem"} << 2;
-    QTest::newRow("bad fault") << QStringList {"--fault", "checkin=sometimes"} << 1;
-    QTest::newRow("certificate that is not there")
-        << QStringList {"--tls-cert", "/nonexistent/c.pem", "--tls-key", "/nonexistent/k.pem"} << 1;
+    QTest::newRow("port not a number") << QStringList {u"--port"_s, u"http"_s} << 2;
+    QTest::newRow("port too large") << QStringList {u"--port"_s, u"70000"_s} << 2;
+    QTest::newRow("negative approval delay") << QStringList {u"--auto-approve"_s, u"-1"_s} << 2;
+    QTest::newRow("key without certificate") << QStringList {u"--tls-key"_s, u"k.pem"_s} << 2;
+    QTest::newRow("bad fault") << QStringList {u"--fault"_s, u"checkin=sometimes"_s} << 1;
+    QTest::newRow("certificate that is not there") << QStringList {u"--tls-cert"_s,
+        u"/nonexistent/c.pem"_s, u"--tls-key"_s, u"/nonexistent/k.pem"_s}
+                                                   << 1;
 }
 
 void TestDevServerCli::refusesBadOptions()
@@ -102,7 +107,7 @@ void TestDevServerCli::refusesBadOptions()
     QProcess server;
     server.setProgram(QStringLiteral(DEVSERVER_BINARY));
     server.setArguments(
-        QStringList {"--port", "0", "--data", folder.filePath("d.sqlite")} + arguments);
+        QStringList {u"--port"_s, u"0"_s, u"--data"_s, folder.filePath(u"d.sqlite"_s)} + arguments);
     server.start();
     QVERIFY(server.waitForStarted());
     QVERIFY(server.waitForFinished(20'000));

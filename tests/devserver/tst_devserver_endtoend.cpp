@@ -172,8 +172,8 @@ void TestDevServerEndToEnd::remindersRoundTrip()
             id = reminder.id;
     }
     QVERIFY(!id.isEmpty());
-    const APIResult<TitleAck> renamed
-        = awaitTask(m_client->updateReminder(token, id, {{"title", "开周会"}}));
+    const APIResult<TitleAck> renamed = awaitTask(
+        m_client->updateReminder(token, id, {{QStringLiteral("title"), QStringLiteral("开周会")}}));
     QVERIFY(renamed && !renamed->titleSanitized);
     QVERIFY(awaitTask(m_client->setStatus(token, id, QStringLiteral("completed"))));
     QVERIFY(awaitTask(m_client->remove(token, id)));

@@ -109,10 +109,13 @@ void TestDevServerHosts::apiAnswersOnlyItsOwnName()
     QVERIFY(!token.isEmpty());
     QVERIFY(!harness
                  .call(QStringLiteral("reminder-crud"),
-                     {{"action", "create"},
-                         {"data",
-                             QJsonObject {{"type", "todo"}, {"title", secretTitle},
-                                 {"config", QJsonObject {{"date", "2026-05-08"}}}}}},
+                     {{QStringLiteral("action"), QStringLiteral("create")},
+                         {QStringLiteral("data"),
+                             QJsonObject {{QStringLiteral("type"), QStringLiteral("todo")},
+                                 {QStringLiteral("title"), QString::fromUtf8(secretTitle)},
+                                 {QStringLiteral("config"),
+                                     QJsonObject {{QStringLiteral("date"),
+                                         QStringLiteral("2026-05-08")}}}}}},
                      token)
                  .isEmpty());
 
@@ -131,7 +134,7 @@ void TestDevServerHosts::apiAnswersOnlyItsOwnName()
     const HttpAnswer session
         = harness.request("POST", QStringLiteral("/mp/api/desktop/session"), "{}", headers);
     QCOMPARE(session.status, accepted ? 200 : 421);
-    QCOMPARE(session.data().toObject().contains("ticket"), accepted);
+    QCOMPARE(session.data().toObject().contains(QStringLiteral("ticket")), accepted);
 }
 
 void TestDevServerHosts::everyRouteRefusesAnotherName_data()

@@ -12,6 +12,7 @@
 
 using namespace tokala::devserver;
 using namespace tokala::devserver::test;
+using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
@@ -59,11 +60,11 @@ QJsonObject pageOf(const QJsonArray &whole, qint64 page, qint64 size)
     const qint64 first = (page - 1) * size;
     for (qint64 i = first; i < std::min<qint64>(whole.size(), first + size); ++i)
         list.append(whole[i]);
-    return {{"list", list}, {"hasMore", first + size < whole.size()},
-        {"total", qint64(whole.size())}, {"page", page}, {"pageSize", size}};
+    return {{u"list"_s, list}, {u"hasMore"_s, first + size < whole.size()},
+        {u"total"_s, qint64(whole.size())}, {u"page"_s, page}, {u"pageSize"_s, size}};
 }
 
-ReminderDraft draft(const QString &type, const char *config, const QString &time = "09:00")
+ReminderDraft draft(const QString &type, const char *config, const QString &time = u"09:00"_s)
 {
     ReminderDraft draft;
     draft.title = type + QStringLiteral(" ") + QString::fromLatin1(config);
@@ -101,8 +102,9 @@ void TestDevServerListPages::init()
     m_harness = std::make_unique<DevServerHarness>();
     QVERIFY(m_harness->start());
     Accounts &accounts = m_harness->server().accounts();
-    QVERIFY(accounts.ensure("demo"));
-    const Outcome<UserRecord> user = accounts.patch("demo", {{"is_member", true}}); // no quota
+    QVERIFY(accounts.ensure(u"demo"_s));
+    const Outcome<UserRecord> user
+        = accounts.patch(u"demo"_s, {{u"is_member"_s, true}}); // no quota
     QVERIFY(user);
     m_userId = user->id;
     addReminders();
@@ -119,23 +121,24 @@ void TestDevServerListPages::addReminders()
     Reminders &reminders = m_harness->server().reminders();
     // One batch shares its creation time: ties on the due day and on the creation time. The
     // last two have no due day.
-    const QList<ReminderDraft> first {draft("todo", R"({"date":"2026-05-08"})"),
-        draft("todo", R"({"date":"2026-05-08"})"),
-        draft("countdown", R"({"target_date":"2026-05-08"})"),
-        draft("birthday", R"({"month":5,"day":8})"), draft("todo", R"({"date":"2026-05-01"})"),
-        draft("birthday", R"({"is_lunar":true,"lunar_month":8,"lunar_day":15})"),
-        draft("annual", R"({"months":[5,11],"days":[7,20]})"), draft("weekly", R"({"mode":"all"})"),
-        draft("weekly", R"({"mode":"workday"})"),
-        draft("weekly", R"({"mode":"custom","weekdays":[0,3]})"),
-        draft("weekly", R"({"mode":"interval","interval_days":3,"start_date":"2026-05-01"})"),
-        draft("health", R"({"intervals":["08:00","12:00","20:00"]})"),
-        draft("health", "{}", "23:30"), draft("weekly", R"({"mode":"sometimes"})"),
-        draft("todo", "{}")};
+    const QList<ReminderDraft> first {draft(u"todo"_s, R"({"date":"2026-05-08"})"),
+        draft(u"todo"_s, R"({"date":"2026-05-08"})"),
+        draft(u"countdown"_s, R"({"target_date":"2026-05-08"})"),
+        draft(u"birthday"_s, R"({"month":5,"day":8})"),
+        draft(u"todo"_s, R"({"date":"2026-05-01"})"),
+        draft(u"birthday"_s, R"({"is_lunar":true,"lunar_month":8,"lunar_day":15})"),
+        draft(u"annual"_s, R"({"months":[5,11],"days":[7,20]})"),
+        draft(u"weekly"_s, R"({"mode":"all"})"), draft(u"weekly"_s, R"({"mode":"workday"})"),
+        draft(u"weekly"_s, R"({"mode":"custom","weekdays":[0,3]})"),
+        draft(u"weekly"_s, R"({"mode":"interval","interval_days":3,"start_date":"2026-05-01"})"),
+        draft(u"health"_s, R"({"intervals":["08:00","12:00","20:00"]})"),
+        draft(u"health"_s, "{}", u"23:30"_s), draft(u"weekly"_s, R"({"mode":"sometimes"})"),
+        draft(u"todo"_s, "{}")};
     QList<ReminderDraft> second;
     for (int i = 0; i < 24; ++i)
-        second.append(draft("todo",
+        second.append(draft(u"todo"_s,
             QStringLiteral(R"({"date":"2026-05-%1"})")
-                .arg(1 + i * 7 % 30, 2, 10, QChar('0'))
+                .arg(1 + i * 7 % 30, 2, 10, QLatin1Char('0'))
                 .toLatin1()
                 .constData()));
     for (const QList<ReminderDraft> &batch : {first, second, first}) {
@@ -151,7 +154,7 @@ void TestDevServerListPages::addReminders()
             m_harness->clock().advanceSeconds(60);
     }
     // Another user's reminders stay out of this user's pages.
-    const Outcome<UserRecord> other = m_harness->server().accounts().ensure("other");
+    const Outcome<UserRecord> other = m_harness->server().accounts().ensure(u"other"_s);
     QVERIFY(other);
     QVERIFY(reminders.insert(other->id, first));
 }
@@ -161,17 +164,18 @@ void TestDevServerListPages::changeSome()
     Reminders &reminders = m_harness->server().reminders();
     for (int i = 1; i < m_ids.size(); i += 6) {
         const Outcome<QJsonObject> done = reminders.update(m_userId,
-            QJsonObject {{"id", m_ids[i]}, {"data", QJsonObject {{"status", "completed"}}}});
+            QJsonObject {
+                {u"id"_s, m_ids[i]}, {u"data"_s, QJsonObject {{u"status"_s, u"completed"_s}}}});
         QVERIFY(done);
     }
     const Outcome<QJsonObject> moved = reminders.update(m_userId,
-        QJsonObject {{"id", m_ids[4]},
-            {"data", QJsonObject {{"config", QJsonObject {{"date", "2026-05-03"}}}}}});
+        QJsonObject {{u"id"_s, m_ids[4]},
+            {u"data"_s, QJsonObject {{u"config"_s, QJsonObject {{u"date"_s, u"2026-05-03"_s}}}}}});
     QVERIFY(moved);
-    QVERIFY(reminders.remove(m_userId, {{"id", m_ids[3]}}));
-    QVERIFY(reminders.remove(m_userId, {{"id", m_ids[10]}}));
-    const Outcome<QJsonObject> reopened = reminders.update(
-        m_userId, QJsonObject {{"id", m_ids[5]}, {"data", QJsonObject {{"status", "active"}}}});
+    QVERIFY(reminders.remove(m_userId, {{u"id"_s, m_ids[3]}}));
+    QVERIFY(reminders.remove(m_userId, {{u"id"_s, m_ids[10]}}));
+    const Outcome<QJsonObject> reopened = reminders.update(m_userId,
+        QJsonObject {{u"id"_s, m_ids[5]}, {u"data"_s, QJsonObject {{u"status"_s, u"active"_s}}}});
     QVERIFY(reopened);
 }
 
@@ -184,11 +188,11 @@ bool TestDevServerListPages::samePages()
         for (const qint64 size : {1, 4, 7, 200}) {
             // Up to one page past the end.
             for (qint64 page = 1; (page - 2) * size < whole.size(); ++page) {
-                QJsonObject filter {{"page", page}, {"pageSize", size}};
+                QJsonObject filter {{u"page"_s, page}, {u"pageSize"_s, size}};
                 if (!status.isEmpty())
-                    filter.insert("status", status);
+                    filter.insert(u"status"_s, status);
                 const Outcome<QJsonObject> paged
-                    = reminders.list(m_userId, QJsonObject {{"filter", filter}});
+                    = reminders.list(m_userId, QJsonObject {{u"filter"_s, filter}});
                 const QJsonObject expected = pageOf(whole, page, size);
                 if (!paged || *paged != expected) {
                     qWarning("status '%s', page %lld of %lld:\n%s\nexpected:\n%s",

@@ -144,7 +144,9 @@ void TestDevServerLogin::sessionStates()
     case Step::pollTwiceAfterApproval:
         QVERIFY(!harness.server().sessions().approve(session.ticket, QStringLiteral("demo")));
         if (step == Step::pollTwiceAfterApproval)
-            QCOMPARE(poll(harness, session.ticket, session.secret).value("status").toString(),
+            QCOMPARE(poll(harness, session.ticket, session.secret)
+                         .value(QStringLiteral("status"))
+                         .toString(),
                 QStringLiteral("ok"));
         break;
     case Step::reject:
@@ -167,12 +169,12 @@ void TestDevServerLogin::sessionStates()
     }
 
     const QJsonObject answer = poll(harness, session.ticket, session.secret);
-    QCOMPARE(answer.value("status").toString(), status);
-    QCOMPARE(answer.contains("token"), token);
+    QCOMPARE(answer.value(QStringLiteral("status")).toString(), status);
+    QCOMPARE(answer.contains(QStringLiteral("token")), token);
     if (token) {
-        const QString issued = answer.value("token").toString();
+        const QString issued = answer.value(QStringLiteral("token")).toString();
         QVERIFY(issued.size() >= 40);
-        QVERIFY(!answer.value("device_id").toString().isEmpty());
+        QVERIFY(!answer.value(QStringLiteral("device_id")).toString().isEmpty());
         // The fresh token works.
         const HttpAnswer me = harness.post(QStringLiteral("user-login"), {}, issued);
         QCOMPARE(me.status, 200);
@@ -187,19 +189,21 @@ void TestDevServerLogin::automaticApproval()
     DevServerHarness harness(options);
     QVERIFY(harness.start());
     const OpenSession session = open(harness);
-    QCOMPARE(poll(harness, session.ticket, session.secret).value("status").toString(),
+    QCOMPARE(
+        poll(harness, session.ticket, session.secret).value(QStringLiteral("status")).toString(),
         QStringLiteral("pending"));
     harness.clock().advanceSeconds(2);
-    QCOMPARE(poll(harness, session.ticket, session.secret).value("status").toString(),
+    QCOMPARE(
+        poll(harness, session.ticket, session.secret).value(QStringLiteral("status")).toString(),
         QStringLiteral("pending"));
     harness.clock().advanceSeconds(1);
     const QJsonObject answer = poll(harness, session.ticket, session.secret);
-    QCOMPARE(answer.value("status").toString(), QStringLiteral("ok"));
+    QCOMPARE(answer.value(QStringLiteral("status")).toString(), QStringLiteral("ok"));
     // Approved for the demo account.
     QVERIFY(harness.server().accounts().byAccount(QStringLiteral("demo")).has_value());
-    const HttpAnswer me
-        = harness.post(QStringLiteral("user-login"), {}, answer.value("token").toString());
-    QCOMPARE(me.data().toObject().value("_id").toString(),
+    const HttpAnswer me = harness.post(
+        QStringLiteral("user-login"), {}, answer.value(QStringLiteral("token")).toString());
+    QCOMPARE(me.data().toObject().value(QStringLiteral("_id")).toString(),
         harness.server().accounts().byAccount(QStringLiteral("demo"))->id);
 }
 
@@ -259,27 +263,29 @@ void TestDevServerLogin::phonePageApprovesAndRejects()
     QCOMPARE(no.status, 303);
 
     const QJsonObject ok = poll(harness, approved.ticket, approved.secret);
-    QCOMPARE(ok.value("status").toString(), QStringLiteral("ok"));
-    QCOMPARE(poll(harness, rejected.ticket, rejected.secret).value("status").toString(),
+    QCOMPARE(ok.value(QStringLiteral("status")).toString(), QStringLiteral("ok"));
+    QCOMPARE(
+        poll(harness, rejected.ticket, rejected.secret).value(QStringLiteral("status")).toString(),
         QStringLiteral("rejected"));
     // Approved for the account named on the page.
-    const HttpAnswer me
-        = harness.post(QStringLiteral("user-login"), {}, ok.value("token").toString());
-    QCOMPARE(me.data().toObject().value("_id").toString(),
+    const HttpAnswer me = harness.post(
+        QStringLiteral("user-login"), {}, ok.value(QStringLiteral("token")).toString());
+    QCOMPARE(me.data().toObject().value(QStringLiteral("_id")).toString(),
         harness.server().accounts().byAccount(QStringLiteral("alice"))->id);
 
     // Answering again, or for an unknown ticket, changes nothing.
     const HttpAnswer again = harness.request("POST", QStringLiteral("/phone/approve"),
         "ticket=" + QUrl::toPercentEncoding(rejected.ticket), form);
     QCOMPARE(again.header("Location"), QByteArrayLiteral("/phone?done=gone"));
-    QCOMPARE(poll(harness, rejected.ticket, rejected.secret).value("status").toString(),
+    QCOMPARE(
+        poll(harness, rejected.ticket, rejected.secret).value(QStringLiteral("status")).toString(),
         QStringLiteral("rejected"));
     // A bad account name is refused.
     const OpenSession third = open(harness);
     const HttpAnswer bad = harness.request("POST", QStringLiteral("/phone/approve"),
         "ticket=" + QUrl::toPercentEncoding(third.ticket) + "&account=%3Cscript%3E", form);
     QCOMPARE(bad.header("Location"), QByteArrayLiteral("/phone?done=badaccount"));
-    QCOMPARE(poll(harness, third.ticket, third.secret).value("status").toString(),
+    QCOMPARE(poll(harness, third.ticket, third.secret).value(QStringLiteral("status")).toString(),
         QStringLiteral("pending"));
 }
 
@@ -333,7 +339,9 @@ void TestDevServerLogin::phonePageTakesOnlyItsOwnForms()
     const HttpAnswer answer = harness.request("POST", QStringLiteral("/phone/approve"),
         "ticket=" + QUrl::toPercentEncoding(session.ticket) + "&account=demo", headers);
     QCOMPARE(answer.status, status == QLatin1String("ok") ? 303 : 403);
-    QCOMPARE(poll(harness, session.ticket, session.secret).value("status").toString(), status);
+    QCOMPARE(
+        poll(harness, session.ticket, session.secret).value(QStringLiteral("status")).toString(),
+        status);
 }
 
 void TestDevServerLogin::pollWithWrongTypes()
@@ -353,7 +361,8 @@ void TestDevServerLogin::miniProgramCodeIsAPng()
     QVERIFY(harness.start());
     const HttpAnswer answer = harness.post(QStringLiteral("desktop/mp_qrcode"), {});
     QCOMPARE(answer.code(), 0);
-    const QImage image = decodeDataUrl(answer.data().toObject().value("qrcode").toString());
+    const QImage image
+        = decodeDataUrl(answer.data().toObject().value(QStringLiteral("qrcode")).toString());
     QVERIFY(!image.isNull());
     QVERIFY(hasFinderAt(image, 0, 0));
 }

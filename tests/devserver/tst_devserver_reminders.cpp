@@ -9,6 +9,7 @@
 
 using namespace tokala::devserver;
 using namespace tokala::devserver::test;
+using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
@@ -21,29 +22,30 @@ QJsonObject reminder(const QString &type, const QJsonObject &config,
     const QString &title = QStringLiteral("测试提醒"), qint64 advanceDays = 0,
     const QString &time = QStringLiteral("09:00"))
 {
-    return {{"type", type}, {"title", title}, {"config", config},
-        {"advance", QJsonObject {{"days", advanceDays}, {"time", time}}},
-        {"notification", QJsonArray {"wechat"}}};
+    return {{u"type"_s, type}, {u"title"_s, title}, {u"config"_s, config},
+        {u"advance"_s, QJsonObject {{u"days"_s, advanceDays}, {u"time"_s, time}}},
+        {u"notification"_s, QJsonArray {u"wechat"_s}}};
 }
 
 QString create(DevServerHarness &harness, const QString &token, const QJsonObject &data)
 {
     return harness
-        .call(QStringLiteral("reminder-crud"), {{"action", "create"}, {"data", data}}, token)
-        .value("_id")
+        .call(
+            QStringLiteral("reminder-crud"), {{u"action"_s, u"create"_s}, {u"data"_s, data}}, token)
+        .value(u"_id"_s)
         .toString();
 }
 
 QJsonObject page(DevServerHarness &harness, const QString &token, const QJsonObject &filter)
 {
     return harness.call(
-        QStringLiteral("reminder-crud"), {{"action", "list"}, {"filter", filter}}, token);
+        QStringLiteral("reminder-crud"), {{u"action"_s, u"list"_s}, {u"filter"_s, filter}}, token);
 }
 
 QJsonObject findIn(const QJsonObject &page, const QString &id)
 {
-    for (const QJsonValue &entry : page.value("list").toArray()) {
-        if (entry.toObject().value("_id").toString() == id)
+    for (const QJsonValue &entry : page.value(u"list"_s).toArray()) {
+        if (entry.toObject().value(u"_id"_s).toString() == id)
             return entry.toObject();
     }
     return {};
@@ -51,14 +53,15 @@ QJsonObject findIn(const QJsonObject &page, const QString &id)
 
 QJsonObject listed(DevServerHarness &harness, const QString &token, const QString &id)
 {
-    return findIn(page(harness, token, {{"page", 1}, {"pageSize", 200}, {"status", "all"}}), id);
+    return findIn(
+        page(harness, token, {{u"page"_s, 1}, {u"pageSize"_s, 200}, {u"status"_s, u"all"_s}}), id);
 }
 
 HttpAnswer update(
     DevServerHarness &harness, const QString &token, const QString &id, const QJsonObject &data)
 {
-    return harness.post(
-        QStringLiteral("reminder-crud"), {{"action", "update"}, {"id", id}, {"data", data}}, token);
+    return harness.post(QStringLiteral("reminder-crud"),
+        {{u"action"_s, u"update"_s}, {u"id"_s, id}, {u"data"_s, data}}, token);
 }
 
 } // namespace
@@ -176,36 +179,38 @@ void TestDevServerReminders::everyKindListsWithItsDueDays()
         = create(*m_harness, m_token, reminder(type, config, QStringLiteral("提醒"), advance));
     QVERIFY(!id.isEmpty());
     const QJsonObject entry = listed(*m_harness, m_token, id);
-    QCOMPARE(entry.value("type").toString(), type);
-    QCOMPARE(entry.value("status").toString(), QStringLiteral("active"));
-    QCOMPARE(entry.value("next_date").toString(), nextDate);
-    QCOMPARE(entry.value("next_fire_date").toString(), nextFireDate);
+    QCOMPARE(entry.value(u"type"_s).toString(), type);
+    QCOMPARE(entry.value(u"status"_s).toString(), QStringLiteral("active"));
+    QCOMPARE(entry.value(u"next_date"_s).toString(), nextDate);
+    QCOMPARE(entry.value(u"next_fire_date"_s).toString(), nextFireDate);
 }
 
 void TestDevServerReminders::listedRecordCarriesWhatWasStored()
 {
-    const QJsonObject data {{"type", "weekly"}, {"title", "健身房"},
-        {"config", object(R"({"mode":"custom","weekdays":[6,2,4,2]})")},
-        {"advance", object(R"({"days":1,"time":"19:30"})")},
-        {"notification", QJsonArray {"email", "wechat", "email"}}};
+    const QJsonObject data {{u"type"_s, u"weekly"_s}, {u"title"_s, u"健身房"_s},
+        {u"config"_s, object(R"({"mode":"custom","weekdays":[6,2,4,2]})")},
+        {u"advance"_s, object(R"({"days":1,"time":"19:30"})")},
+        {u"notification"_s, QJsonArray {u"email"_s, u"wechat"_s, u"email"_s}}};
     const HttpAnswer created = m_harness->post(
-        QStringLiteral("reminder-crud"), {{"action", "create"}, {"data", data}}, m_token);
+        QStringLiteral("reminder-crud"), {{u"action"_s, u"create"_s}, {u"data"_s, data}}, m_token);
     QCOMPARE(created.code(), 0);
-    QCOMPARE(created.data().toObject().value("title_sanitized").toBool(true), false);
+    QCOMPARE(created.data().toObject().value(u"title_sanitized"_s).toBool(true), false);
     const QJsonObject entry
-        = listed(*m_harness, m_token, created.data().toObject().value("_id").toString());
-    QCOMPARE(entry.value("title").toString(), QStringLiteral("健身房"));
-    QCOMPARE(entry.value("advance").toObject(), object(R"({"days":1,"time":"19:30"})"));
-    QCOMPARE(entry.value("notification").toArray(), (QJsonArray {"email", "wechat"}));
-    QCOMPARE(entry.value("config").toObject(), object(R"({"mode":"custom","weekdays":[2,4,6]})"));
-    QVERIFY(!entry.value("created_at").toString().isEmpty());
+        = listed(*m_harness, m_token, created.data().toObject().value(u"_id"_s).toString());
+    QCOMPARE(entry.value(u"title"_s).toString(), QStringLiteral("健身房"));
+    QCOMPARE(entry.value(u"advance"_s).toObject(), object(R"({"days":1,"time":"19:30"})"));
+    QCOMPARE(entry.value(u"notification"_s).toArray(), (QJsonArray {u"email"_s, u"wechat"_s}));
+    QCOMPARE(
+        entry.value(u"config"_s).toObject(), object(R"({"mode":"custom","weekdays":[2,4,6]})"));
+    QVERIFY(!entry.value(u"created_at"_s).toString().isEmpty());
 
     // A create without advance or notification takes the defaults.
     const QString plain = create(*m_harness, m_token,
-        {{"type", "todo"}, {"title", "买菜"}, {"config", object(R"({"date":"2026-05-08"})")}});
+        {{u"type"_s, u"todo"_s}, {u"title"_s, u"买菜"_s},
+            {u"config"_s, object(R"({"date":"2026-05-08"})")}});
     const QJsonObject defaults = listed(*m_harness, m_token, plain);
-    QCOMPARE(defaults.value("advance").toObject(), object(R"({"days":0,"time":"09:00"})"));
-    QCOMPARE(defaults.value("notification").toArray(), QJsonArray {"wechat"});
+    QCOMPARE(defaults.value(u"advance"_s).toObject(), object(R"({"days":0,"time":"09:00"})"));
+    QCOMPARE(defaults.value(u"notification"_s).toArray(), QJsonArray {u"wechat"_s});
 }
 
 void TestDevServerReminders::paging_data()
@@ -233,24 +238,26 @@ void TestDevServerReminders::paging()
 
     for (int day = 10; day < 15; ++day)
         QVERIFY(!create(*m_harness, m_token,
-            reminder("todo", {{"date", QStringLiteral("2026-05-%1").arg(day)}}))
+            reminder(u"todo"_s, {{u"date"_s, QStringLiteral("2026-05-%1").arg(day)}}))
                      .isEmpty());
     const QJsonObject result = page(*m_harness, m_token, filter);
-    QCOMPARE(result.value("list").toArray().size(), count);
-    QCOMPARE(result.value("hasMore").toBool(!hasMore), hasMore);
+    QCOMPARE(result.value(u"list"_s).toArray().size(), count);
+    QCOMPARE(result.value(u"hasMore"_s).toBool(!hasMore), hasMore);
 }
 
 void TestDevServerReminders::activeListIsOrderedByDueDay()
 {
-    const QStringList days {"2026-05-20", "2026-05-08", "2026-06-01", "2026-05-08", "2026-05-01"};
+    const QStringList days {
+        u"2026-05-20"_s, u"2026-05-08"_s, u"2026-06-01"_s, u"2026-05-08"_s, u"2026-05-01"_s};
     QStringList ids;
     for (const QString &day : days)
-        ids.append(create(*m_harness, m_token, reminder("todo", {{"date", day}})));
-    const QJsonArray list
-        = page(*m_harness, m_token, object(R"({"page":1,"pageSize":10})")).value("list").toArray();
+        ids.append(create(*m_harness, m_token, reminder(u"todo"_s, {{u"date"_s, day}})));
+    const QJsonArray list = page(*m_harness, m_token, object(R"({"page":1,"pageSize":10})"))
+                                .value(u"list"_s)
+                                .toArray();
     QStringList order;
     for (const QJsonValue &entry : list)
-        order.append(entry.toObject().value("_id").toString());
+        order.append(entry.toObject().value(u"_id"_s).toString());
     // By due day; on the same day in the order of creation.
     QCOMPARE(order, (QStringList {ids[4], ids[1], ids[3], ids[0], ids[2]}));
 }
@@ -261,23 +268,23 @@ void TestDevServerReminders::completing_data()
     QTest::addColumn<QString>("status");
     QTest::addColumn<QString>("nextDate"); // empty: none reported
 
-    QTest::newRow("to-do ends") << reminder("todo", object(R"({"date":"2026-05-09"})"))
+    QTest::newRow("to-do ends") << reminder(u"todo"_s, object(R"({"date":"2026-05-09"})"))
                                 << "completed"
                                 << "";
     QTest::newRow("countdown ends")
-        << reminder("countdown", object(R"({"target_date":"2026-05-07"})")) << "completed"
+        << reminder(u"countdown"_s, object(R"({"target_date":"2026-05-07"})")) << "completed"
         << "";
     QTest::newRow("weekly moves on a week")
-        << reminder("weekly", object(R"({"mode":"custom","weekdays":[1]})")) << "active"
+        << reminder(u"weekly"_s, object(R"({"mode":"custom","weekdays":[1]})")) << "active"
         << "2026-05-18";
     QTest::newRow("health moves on a day")
-        << reminder("health", object(R"({"intervals":["08:00","12:00"]})")) << "active"
+        << reminder(u"health"_s, object(R"({"intervals":["08:00","12:00"]})")) << "active"
         << "2026-05-08";
     QTest::newRow("birthday moves on a year")
-        << reminder("birthday", object(R"({"month":5,"day":7})")) << "active"
+        << reminder(u"birthday"_s, object(R"({"month":5,"day":7})")) << "active"
         << "2027-05-07";
     QTest::newRow("annual moves on")
-        << reminder("annual", object(R"({"months":[5,6],"days":[7]})")) << "active"
+        << reminder(u"annual"_s, object(R"({"months":[5,6],"days":[7]})")) << "active"
         << "2026-06-07";
 }
 
@@ -288,11 +295,11 @@ void TestDevServerReminders::completing()
     QFETCH(QString, nextDate);
 
     const QString id = create(*m_harness, m_token, data);
-    const HttpAnswer done = update(*m_harness, m_token, id, {{"status", "completed"}});
+    const HttpAnswer done = update(*m_harness, m_token, id, {{u"status"_s, u"completed"_s}});
     QCOMPARE(done.code(), 0);
     const QJsonObject entry = listed(*m_harness, m_token, id);
-    QCOMPARE(entry.value("status").toString(), status);
-    QCOMPARE(entry.value("next_date").toString(), nextDate);
+    QCOMPARE(entry.value(u"status"_s).toString(), status);
+    QCOMPARE(entry.value(u"next_date"_s).toString(), nextDate);
 
     const bool inActive
         = !findIn(page(*m_harness, m_token, object(R"({"page":1,"pageSize":50})")), id).isEmpty();
@@ -306,38 +313,38 @@ void TestDevServerReminders::completing()
 void TestDevServerReminders::completedCanBeReopened()
 {
     const QString id
-        = create(*m_harness, m_token, reminder("todo", object(R"({"date":"2026-05-09"})")));
-    QCOMPARE(update(*m_harness, m_token, id, {{"status", "completed"}}).code(), 0);
-    QCOMPARE(update(*m_harness, m_token, id, {{"status", "active"}}).code(), 0);
+        = create(*m_harness, m_token, reminder(u"todo"_s, object(R"({"date":"2026-05-09"})")));
+    QCOMPARE(update(*m_harness, m_token, id, {{u"status"_s, u"completed"_s}}).code(), 0);
+    QCOMPARE(update(*m_harness, m_token, id, {{u"status"_s, u"active"_s}}).code(), 0);
     const QJsonObject entry = listed(*m_harness, m_token, id);
-    QCOMPARE(entry.value("status").toString(), QStringLiteral("active"));
-    QCOMPARE(entry.value("next_date").toString(), QStringLiteral("2026-05-09"));
+    QCOMPARE(entry.value(u"status"_s).toString(), QStringLiteral("active"));
+    QCOMPARE(entry.value(u"next_date"_s).toString(), QStringLiteral("2026-05-09"));
 }
 
 void TestDevServerReminders::partialUpdate()
 {
     const QString id = create(*m_harness, m_token,
-        reminder("todo", object(R"({"date":"2026-05-09"})"), QStringLiteral("原标题"), 1,
+        reminder(u"todo"_s, object(R"({"date":"2026-05-09"})"), QStringLiteral("原标题"), 1,
             QStringLiteral("08:00")));
-    QCOMPARE(update(*m_harness, m_token, id, {{"title", "新标题"}}).code(), 0);
+    QCOMPARE(update(*m_harness, m_token, id, {{u"title"_s, u"新标题"_s}}).code(), 0);
     QJsonObject entry = listed(*m_harness, m_token, id);
-    QCOMPARE(entry.value("title").toString(), QStringLiteral("新标题"));
-    QCOMPARE(entry.value("advance").toObject(), object(R"({"days":1,"time":"08:00"})"));
-    QCOMPARE(entry.value("config").toObject(), object(R"({"date":"2026-05-09"})"));
+    QCOMPARE(entry.value(u"title"_s).toString(), QStringLiteral("新标题"));
+    QCOMPARE(entry.value(u"advance"_s).toObject(), object(R"({"days":1,"time":"08:00"})"));
+    QCOMPARE(entry.value(u"config"_s).toObject(), object(R"({"date":"2026-05-09"})"));
 
     QCOMPARE(
-        update(*m_harness, m_token, id, {{"advance", object(R"({"time":"20:15"})")}}).code(), 0);
+        update(*m_harness, m_token, id, {{u"advance"_s, object(R"({"time":"20:15"})")}}).code(), 0);
     QCOMPARE(update(*m_harness, m_token, id,
-                 {{"config", object(R"({"date":"2026-05-12"})")},
-                     {"notification", QJsonArray {"email"}}})
+                 {{u"config"_s, object(R"({"date":"2026-05-12"})")},
+                     {u"notification"_s, QJsonArray {u"email"_s}}})
                  .code(),
         0);
     entry = listed(*m_harness, m_token, id);
-    QCOMPARE(entry.value("title").toString(), QStringLiteral("新标题"));
-    QCOMPARE(entry.value("advance").toObject(), object(R"({"days":1,"time":"20:15"})"));
-    QCOMPARE(entry.value("next_date").toString(), QStringLiteral("2026-05-12"));
-    QCOMPARE(entry.value("next_fire_date").toString(), QStringLiteral("2026-05-11"));
-    QCOMPARE(entry.value("notification").toArray(), QJsonArray {"email"});
+    QCOMPARE(entry.value(u"title"_s).toString(), QStringLiteral("新标题"));
+    QCOMPARE(entry.value(u"advance"_s).toObject(), object(R"({"days":1,"time":"20:15"})"));
+    QCOMPARE(entry.value(u"next_date"_s).toString(), QStringLiteral("2026-05-12"));
+    QCOMPARE(entry.value(u"next_fire_date"_s).toString(), QStringLiteral("2026-05-11"));
+    QCOMPARE(entry.value(u"notification"_s).toArray(), QJsonArray {u"email"_s});
 }
 
 void TestDevServerReminders::badUpdatesChangeNothing_data()
@@ -361,7 +368,7 @@ void TestDevServerReminders::badUpdatesChangeNothing()
     QFETCH(QJsonObject, data);
 
     const QString id
-        = create(*m_harness, m_token, reminder("todo", object(R"({"date":"2026-05-09"})")));
+        = create(*m_harness, m_token, reminder(u"todo"_s, object(R"({"date":"2026-05-09"})")));
     const QJsonObject before = listed(*m_harness, m_token, id);
     const HttpAnswer answer = update(*m_harness, m_token, id, data);
     QCOMPARE(answer.status, 200);
@@ -393,35 +400,35 @@ void TestDevServerReminders::titlesAreCleaned()
     QFETCH(bool, sanitized);
 
     const HttpAnswer created = m_harness->post(QStringLiteral("reminder-crud"),
-        {{"action", "create"},
-            {"data", reminder("todo", object(R"({"date":"2026-05-09"})"), title)}},
+        {{u"action"_s, u"create"_s},
+            {u"data"_s, reminder(u"todo"_s, object(R"({"date":"2026-05-09"})"), title)}},
         m_token);
     QCOMPARE(created.code(), 0);
-    QCOMPARE(created.data().toObject().value("title_sanitized").toBool(!sanitized), sanitized);
-    const QString id = created.data().toObject().value("_id").toString();
-    QCOMPARE(listed(*m_harness, m_token, id).value("title").toString(), stored);
+    QCOMPARE(created.data().toObject().value(u"title_sanitized"_s).toBool(!sanitized), sanitized);
+    const QString id = created.data().toObject().value(u"_id"_s).toString();
+    QCOMPARE(listed(*m_harness, m_token, id).value(u"title"_s).toString(), stored);
 
     const HttpAnswer updated
-        = update(*m_harness, m_token, id, {{"title", title + QStringLiteral("\u200B")}});
-    QCOMPARE(updated.data().toObject().value("title_sanitized").toBool(false), true);
-    QCOMPARE(listed(*m_harness, m_token, id).value("title").toString(), stored);
+        = update(*m_harness, m_token, id, {{u"title"_s, title + QStringLiteral("\u200B")}});
+    QCOMPARE(updated.data().toObject().value(u"title_sanitized"_s).toBool(false), true);
+    QCOMPARE(listed(*m_harness, m_token, id).value(u"title"_s).toString(), stored);
 }
 
 void TestDevServerReminders::deleting()
 {
     const QString keep
-        = create(*m_harness, m_token, reminder("todo", object(R"({"date":"2026-05-09"})")));
+        = create(*m_harness, m_token, reminder(u"todo"_s, object(R"({"date":"2026-05-09"})")));
     const QString gone
-        = create(*m_harness, m_token, reminder("todo", object(R"({"date":"2026-05-10"})")));
-    QCOMPARE(
-        m_harness
-            ->post(QStringLiteral("reminder-crud"), {{"action", "delete"}, {"id", gone}}, m_token)
-            .code(),
+        = create(*m_harness, m_token, reminder(u"todo"_s, object(R"({"date":"2026-05-10"})")));
+    QCOMPARE(m_harness
+                 ->post(QStringLiteral("reminder-crud"),
+                     {{u"action"_s, u"delete"_s}, {u"id"_s, gone}}, m_token)
+                 .code(),
         0);
     QVERIFY(listed(*m_harness, m_token, gone).isEmpty());
     QVERIFY(!listed(*m_harness, m_token, keep).isEmpty());
     const HttpAnswer again = m_harness->post(
-        QStringLiteral("reminder-crud"), {{"action", "delete"}, {"id", gone}}, m_token);
+        QStringLiteral("reminder-crud"), {{u"action"_s, u"delete"_s}, {u"id"_s, gone}}, m_token);
     QCOMPARE(again.code(), 404);
     QCOMPARE(again.msg(), QStringLiteral("提醒不存在"));
 }
@@ -443,10 +450,10 @@ void TestDevServerReminders::anotherUsersReminderIsRefused()
 
     const QString bob = m_harness->login(QStringLiteral("bob"));
     const QString id = create(*m_harness, bob,
-        reminder("todo", object(R"({"date":"2026-05-09"})"), QStringLiteral("鲍勃的")));
+        reminder(u"todo"_s, object(R"({"date":"2026-05-09"})"), QStringLiteral("鲍勃的")));
     const QJsonObject before = listed(*m_harness, bob, id);
-    if (body.value("id").toString() == QLatin1String("ID"))
-        body.insert("id", id);
+    if (body.value(u"id"_s).toString() == QLatin1String("ID"))
+        body.insert(u"id"_s, id);
     const HttpAnswer answer = m_harness->post(QStringLiteral("reminder-crud"), body, m_token);
     QCOMPARE(answer.code(), 404);
     QCOMPARE(answer.msg(), QStringLiteral("提醒不存在"));
@@ -458,41 +465,41 @@ void TestDevServerReminders::anotherUsersReminderIsRefused()
 void TestDevServerReminders::statistics()
 {
     const QString a
-        = create(*m_harness, m_token, reminder("todo", object(R"({"date":"2026-05-09"})")));
-    create(*m_harness, m_token, reminder("todo", object(R"({"date":"2026-05-10"})")));
-    create(*m_harness, m_token, reminder("health", object(R"({"intervals":["10:00"]})")));
-    QCOMPARE(update(*m_harness, m_token, a, {{"status", "completed"}}).code(), 0);
+        = create(*m_harness, m_token, reminder(u"todo"_s, object(R"({"date":"2026-05-09"})")));
+    create(*m_harness, m_token, reminder(u"todo"_s, object(R"({"date":"2026-05-10"})")));
+    create(*m_harness, m_token, reminder(u"health"_s, object(R"({"intervals":["10:00"]})")));
+    QCOMPARE(update(*m_harness, m_token, a, {{u"status"_s, u"completed"_s}}).code(), 0);
     const QJsonObject stats
-        = m_harness->call(QStringLiteral("reminder-crud"), {{"action", "stats"}}, m_token);
+        = m_harness->call(QStringLiteral("reminder-crud"), {{u"action"_s, u"stats"_s}}, m_token);
     QCOMPARE(stats, object(R"({"total":3,"active":2,"completed":1})"));
 }
 
 void TestDevServerReminders::holidays()
 {
     const QJsonArray list
-        = m_harness->call(QStringLiteral("reminder-crud"), {{"action", "holidays"}}, m_token)
-              .value("list")
+        = m_harness->call(QStringLiteral("reminder-crud"), {{u"action"_s, u"holidays"_s}}, m_token)
+              .value(u"list"_s)
               .toArray();
     QMap<QString, int> termsByYear;
     QStringList newYears;
     QString previous;
     for (const QJsonValue &entry : list) {
         const QJsonObject day = entry.toObject();
-        const QString date = day.value("date").toString();
+        const QString date = day.value(u"date"_s).toString();
         QVERIFY2(date >= previous, qPrintable(date));
         previous = date;
-        QVERIFY(!day.value("name").toString().isEmpty());
-        const QString type = day.value("type").toString();
+        QVERIFY(!day.value(u"name"_s).toString().isEmpty());
+        const QString type = day.value(u"type"_s).toString();
         QVERIFY(type == QLatin1String("holiday") || type == QLatin1String("term"));
         if (type == QLatin1String("term"))
             ++termsByYear[date.left(4)];
-        if (day.value("name").toString() == QStringLiteral("元旦"))
+        if (day.value(u"name"_s).toString() == QStringLiteral("元旦"))
             newYears.append(date);
     }
-    QCOMPARE(termsByYear.value("2026"), 24);
-    QCOMPARE(termsByYear.value("2027"), 24);
+    QCOMPARE(termsByYear.value(u"2026"_s), 24);
+    QCOMPARE(termsByYear.value(u"2027"_s), 24);
     QCOMPARE(termsByYear.size(), 2);
-    QCOMPARE(newYears, (QStringList {"2026-01-01", "2027-01-01"}));
+    QCOMPARE(newYears, (QStringList {u"2026-01-01"_s, u"2027-01-01"_s}));
 }
 
 void TestDevServerReminders::quotaLimitsActiveReminders()
@@ -500,30 +507,31 @@ void TestDevServerReminders::quotaLimitsActiveReminders()
     // A new account is at the first level: 20 active reminders.
     const QString carol = m_harness->login(QStringLiteral("carol"));
     const QJsonObject growth
-        = m_harness->call(QStringLiteral("membership"), {{"action", "status"}}, carol)
-              .value("growth")
+        = m_harness->call(QStringLiteral("membership"), {{u"action"_s, u"status"_s}}, carol)
+              .value(u"growth"_s)
               .toObject();
-    QCOMPARE(growth.value("quota").toInteger(), 20);
+    QCOMPARE(growth.value(u"quota"_s).toInteger(), 20);
     QString first;
     for (int i = 0; i < 20; ++i) {
         const QString id
-            = create(*m_harness, carol, reminder("todo", object(R"({"date":"2026-05-09"})")));
+            = create(*m_harness, carol, reminder(u"todo"_s, object(R"({"date":"2026-05-09"})")));
         QVERIFY(!id.isEmpty());
         first = first.isEmpty() ? id : first;
     }
     const HttpAnswer refused = m_harness->post(QStringLiteral("reminder-crud"),
-        {{"action", "create"}, {"data", reminder("todo", object(R"({"date":"2026-05-09"})"))}},
+        {{u"action"_s, u"create"_s},
+            {u"data"_s, reminder(u"todo"_s, object(R"({"date":"2026-05-09"})"))}},
         carol);
     QCOMPARE(refused.code(), 403);
     QVERIFY(refused.msg().contains(QStringLiteral("20")));
     // Completed reminders do not count.
-    QCOMPARE(update(*m_harness, carol, first, {{"status", "completed"}}).code(), 0);
-    QVERIFY(
-        !create(*m_harness, carol, reminder("todo", object(R"({"date":"2026-05-09"})"))).isEmpty());
+    QCOMPARE(update(*m_harness, carol, first, {{u"status"_s, u"completed"_s}}).code(), 0);
+    QVERIFY(!create(*m_harness, carol, reminder(u"todo"_s, object(R"({"date":"2026-05-09"})")))
+                 .isEmpty());
     // Nor can one be reopened past the quota.
-    QCOMPARE(update(*m_harness, carol, first, {{"status", "active"}}).code(), 403);
-    QCOMPARE(
-        listed(*m_harness, carol, first).value("status").toString(), QStringLiteral("completed"));
+    QCOMPARE(update(*m_harness, carol, first, {{u"status"_s, u"active"_s}}).code(), 403);
+    QCOMPARE(listed(*m_harness, carol, first).value(u"status"_s).toString(),
+        QStringLiteral("completed"));
 }
 
 QTEST_GUILESS_MAIN(TestDevServerReminders)

@@ -8,6 +8,7 @@
 
 using namespace tokala::devserver;
 using namespace tokala::devserver::test;
+using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
@@ -186,8 +187,8 @@ void TestDevServerRobustness::badBodies()
     QVERIFY(answer.data().isNull());
     // The server is still fine, and nothing was stored.
     const QJsonObject stats
-        = m_harness->call(QStringLiteral("reminder-crud"), {{"action", "stats"}}, m_token);
-    QCOMPARE(stats.value("total").toInteger(-1), 0);
+        = m_harness->call(QStringLiteral("reminder-crud"), {{u"action"_s, u"stats"_s}}, m_token);
+    QCOMPARE(stats.value(u"total"_s).toInteger(-1), 0);
 }
 
 void TestDevServerRobustness::unknownPathsAndMethods_data()
@@ -233,8 +234,8 @@ void TestDevServerRobustness::bodyOverTheLimit()
         {{"Content-Type", "application/json"}, {"Authorization", "Bearer " + m_token.toLatin1()}});
     QCOMPARE(answer.status, 413);
     QCOMPARE(answer.code(), 413);
-    QCOMPARE(m_harness->call(QStringLiteral("reminder-crud"), {{"action", "stats"}}, m_token)
-                 .value("total")
+    QCOMPARE(m_harness->call(QStringLiteral("reminder-crud"), {{u"action"_s, u"stats"_s}}, m_token)
+                 .value(u"total"_s)
                  .toInteger(-1),
         0);
 }
@@ -250,8 +251,9 @@ void TestDevServerRobustness::hugeUploadIsCutOff()
         qPrintable(QString::number(answer.status)));
     QVERIFY(answer.status != 200);
     // Later requests are served as usual.
-    QCOMPARE(
-        m_harness->post(QStringLiteral("reminder-crud"), {{"action", "stats"}}, m_token).code(), 0);
+    QCOMPARE(m_harness->post(QStringLiteral("reminder-crud"), {{u"action"_s, u"stats"_s}}, m_token)
+                 .code(),
+        0);
 }
 
 void TestDevServerRobustness::faults_data()
@@ -289,11 +291,11 @@ void TestDevServerRobustness::faults()
     QFETCH(int, minDelayMs);
 
     const HttpAnswer set = m_harness->request("POST", QStringLiteral("/admin/fault"),
-        QJsonDocument(QJsonObject {{"path", faultPath}, {"spec", spec}}).toJson(),
+        QJsonDocument(QJsonObject {{u"path"_s, faultPath}, {u"spec"_s, spec}}).toJson(),
         {{"Content-Type", "application/json"}});
     QCOMPARE(set.code(), 0);
     const HttpAnswer answer
-        = m_harness->post(QStringLiteral("reminder-crud"), {{"action", "stats"}}, m_token);
+        = m_harness->post(QStringLiteral("reminder-crud"), {{u"action"_s, u"stats"_s}}, m_token);
     QCOMPARE(answer.status, status);
     QCOMPARE(answer.code(), code);
     QVERIFY(answer.elapsedMs >= minDelayMs);
@@ -316,7 +318,7 @@ void TestDevServerRobustness::faultsFromTheCommandLine()
     ServerOptions wrong;
     wrong.faults = {QStringLiteral("desktop/session=http:200")};
     DevServerHarness refused(wrong);
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("the server did not start"));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"the server did not start"_s));
     QVERIFY(!refused.start());
 }
 
@@ -324,22 +326,22 @@ void TestDevServerRobustness::faultsCanBeCleared()
 {
     m_harness->server().faults().set(
         QStringLiteral("reminder-crud"), *Fault::parse(QStringLiteral("http:503")));
-    QCOMPARE(
-        m_harness->post(QStringLiteral("reminder-crud"), {{"action", "stats"}}, m_token).status,
+    QCOMPARE(m_harness->post(QStringLiteral("reminder-crud"), {{u"action"_s, u"stats"_s}}, m_token)
+                 .status,
         503);
     const HttpAnswer listed = m_harness->request("GET", QStringLiteral("/admin/faults"));
-    QCOMPARE(listed.data().toObject(), (QJsonObject {{"reminder-crud", "http:503"}}));
+    QCOMPARE(listed.data().toObject(), (QJsonObject {{u"reminder-crud"_s, u"http:503"_s}}));
     const HttpAnswer cleared = m_harness->request("POST", QStringLiteral("/admin/fault"),
         R"({"path":"reminder-crud"})", {{"Content-Type", "application/json"}});
     QCOMPARE(cleared.code(), 0);
-    QCOMPARE(
-        m_harness->post(QStringLiteral("reminder-crud"), {{"action", "stats"}}, m_token).status,
+    QCOMPARE(m_harness->post(QStringLiteral("reminder-crud"), {{u"action"_s, u"stats"_s}}, m_token)
+                 .status,
         200);
     const HttpAnswer bad = m_harness->request("POST", QStringLiteral("/admin/fault"),
         R"({"path":"reminder-crud","spec":"explode"})", {{"Content-Type", "application/json"}});
     QCOMPARE(bad.code(), 400);
-    QCOMPARE(
-        m_harness->post(QStringLiteral("reminder-crud"), {{"action", "stats"}}, m_token).status,
+    QCOMPARE(m_harness->post(QStringLiteral("reminder-crud"), {{u"action"_s, u"stats"_s}}, m_token)
+                 .status,
         200);
 }
 
@@ -352,8 +354,8 @@ void TestDevServerRobustness::adminNeedsJsonAndThisMachine()
     const HttpAnswer rebound = m_harness->request("POST", QStringLiteral("/admin/fault"), body,
         {{"Content-Type", "application/json"}, {"Host", "attacker.example"}});
     QCOMPARE(rebound.status, 421);
-    QCOMPARE(
-        m_harness->post(QStringLiteral("reminder-crud"), {{"action", "stats"}}, m_token).status,
+    QCOMPARE(m_harness->post(QStringLiteral("reminder-crud"), {{u"action"_s, u"stats"_s}}, m_token)
+                 .status,
         200);
 }
 

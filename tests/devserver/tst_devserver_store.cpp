@@ -9,6 +9,7 @@
 
 using namespace tokala::devserver;
 using namespace tokala::devserver::test;
+using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
@@ -17,15 +18,17 @@ QJsonObject object(const char *json)
     return QJsonDocument::fromJson(json).object();
 }
 
-const QJsonArray desktopCaps {"text", "number", "date", "time", "times", "select", "weekdays"};
+const QJsonArray desktopCaps {
+    u"text"_s, u"number"_s, u"date"_s, u"time"_s, u"times"_s, u"select"_s, u"weekdays"_s};
 
 QJsonObject reminderWithId(DevServerHarness &harness, const QString &token, const QString &id)
 {
     const QJsonObject page = harness.call(QStringLiteral("reminder-crud"),
-        {{"action", "list"}, {"filter", object(R"({"page":1,"pageSize":200,"status":"all"})")}},
+        {{u"action"_s, u"list"_s},
+            {u"filter"_s, object(R"({"page":1,"pageSize":200,"status":"all"})")}},
         token);
-    for (const QJsonValue &entry : page.value("list").toArray()) {
-        if (entry.toObject().value("_id").toString() == id)
+    for (const QJsonValue &entry : page.value(u"list"_s).toArray()) {
+        if (entry.toObject().value(u"_id"_s).toString() == id)
             return entry.toObject();
     }
     return {};
@@ -71,12 +74,12 @@ void TestDevServerStore::cleanup()
 void TestDevServerStore::catalogue()
 {
     const QJsonObject list = m_harness->call(
-        QStringLiteral("apps"), {{"action", "list"}, {"caps", desktopCaps}}, m_token);
+        QStringLiteral("apps"), {{u"action"_s, u"list"_s}, {u"caps"_s, desktopCaps}}, m_token);
     QSet<QString> cats;
-    for (const QJsonValue &cat : list.value("cats").toArray()) {
-        QVERIFY(!cat.toObject().value("name").toString().isEmpty());
-        QVERIFY(cat.toObject().value("icon").isString());
-        cats.insert(cat.toObject().value("id").toString());
+    for (const QJsonValue &cat : list.value(u"cats"_s).toArray()) {
+        QVERIFY(!cat.toObject().value(u"name"_s).toString().isEmpty());
+        QVERIFY(cat.toObject().value(u"icon"_s).isString());
+        cats.insert(cat.toObject().value(u"id"_s).toString());
     }
     QVERIFY(cats.size() >= 3);
 
@@ -84,22 +87,22 @@ void TestDevServerStore::catalogue()
     QSet<QString> kinds;
     QSet<QString> usedCats;
     int unsupported = 0;
-    for (const QJsonValue &value : list.value("apps").toArray()) {
+    for (const QJsonValue &value : list.value(u"apps"_s).toArray()) {
         const QJsonObject app = value.toObject();
         for (const char *key : {"id", "name", "cat", "icon", "desc"})
-            QVERIFY2(!app.value(key).toString().isEmpty(), key);
-        QVERIFY(cats.contains(app.value("cat").toString()));
-        usedCats.insert(app.value("cat").toString());
-        apps.insert(app.value("id").toString());
+            QVERIFY2(!app.value(QLatin1StringView(key)).toString().isEmpty(), key);
+        QVERIFY(cats.contains(app.value(u"cat"_s).toString()));
+        usedCats.insert(app.value(u"cat"_s).toString());
+        apps.insert(app.value(u"id"_s).toString());
         bool desktopCanFill = true;
-        for (const QJsonValue &field : app.value("fields").toArray()) {
-            const QString kind = field.toObject().value("type").toString();
-            QVERIFY(!field.toObject().value("key").toString().isEmpty());
-            QVERIFY(!field.toObject().value("label").toString().isEmpty());
+        for (const QJsonValue &field : app.value(u"fields"_s).toArray()) {
+            const QString kind = field.toObject().value(u"type"_s).toString();
+            QVERIFY(!field.toObject().value(u"key"_s).toString().isEmpty());
+            QVERIFY(!field.toObject().value(u"label"_s).toString().isEmpty());
             kinds.insert(kind);
             desktopCanFill = desktopCanFill && desktopCaps.contains(kind);
         }
-        QCOMPARE(app.value("supported").toBool(!desktopCanFill), desktopCanFill);
+        QCOMPARE(app.value(u"supported"_s).toBool(!desktopCanFill), desktopCanFill);
         unsupported += desktopCanFill ? 0 : 1;
     }
     QVERIFY(apps.size() >= 8);
@@ -108,19 +111,19 @@ void TestDevServerStore::catalogue()
         QVERIFY2(kinds.contains(kind.toString()), qPrintable(kind.toString()));
     QVERIFY(kinds.size() > desktopCaps.size());
     QVERIFY(unsupported >= 1);
-    for (const QJsonValue &banner : list.value("banners").toArray()) {
-        QVERIFY(apps.contains(banner.toObject().value("app_id").toString()));
-        QVERIFY(!banner.toObject().value("title").toString().isEmpty());
-        QVERIFY(banner.toObject().value("sub").isString());
+    for (const QJsonValue &banner : list.value(u"banners"_s).toArray()) {
+        QVERIFY(apps.contains(banner.toObject().value(u"app_id"_s).toString()));
+        QVERIFY(!banner.toObject().value(u"title"_s).toString().isEmpty());
+        QVERIFY(banner.toObject().value(u"sub"_s).isString());
     }
-    QCOMPARE(list.value("installed").toArray(), QJsonArray());
+    QCOMPARE(list.value(u"installed"_s).toArray(), QJsonArray());
 
     // Option values keep their JSON kind: a boolean stays a boolean.
     bool sawBooleanOption = false;
-    for (const QJsonValue &value : list.value("apps").toArray()) {
-        for (const QJsonValue &field : value.toObject().value("fields").toArray()) {
-            for (const QJsonValue &option : field.toObject().value("options").toArray())
-                sawBooleanOption = sawBooleanOption || option.toObject().value("value").isBool();
+    for (const QJsonValue &value : list.value(u"apps"_s).toArray()) {
+        for (const QJsonValue &field : value.toObject().value(u"fields"_s).toArray()) {
+            for (const QJsonValue &option : field.toObject().value(u"options"_s).toArray())
+                sawBooleanOption = sawBooleanOption || option.toObject().value(u"value"_s).isBool();
         }
     }
     QVERIFY(sawBooleanOption);
@@ -182,14 +185,14 @@ void TestDevServerStore::preview()
     QFETCH(qint64, fireTimes);
 
     const QJsonObject answer = m_harness->call(QStringLiteral("apps"),
-        {{"action", "preview"}, {"app_id", app}, {"input", input}}, m_token);
-    QCOMPARE(answer.value("title").toString(), title);
-    QCOMPARE(answer.value("first_fire_date").toString(), firstFire);
-    QCOMPARE(answer.value("fire_times").toInteger(), fireTimes);
-    QCOMPARE(answer.value("count").toInteger(), 1);
+        {{u"action"_s, u"preview"_s}, {u"app_id"_s, app}, {u"input"_s, input}}, m_token);
+    QCOMPARE(answer.value(u"title"_s).toString(), title);
+    QCOMPARE(answer.value(u"first_fire_date"_s).toString(), firstFire);
+    QCOMPARE(answer.value(u"fire_times"_s).toInteger(), fireTimes);
+    QCOMPARE(answer.value(u"count"_s).toInteger(), 1);
     // A preview creates nothing.
-    QCOMPARE(m_harness->call(QStringLiteral("reminder-crud"), {{"action", "stats"}}, m_token)
-                 .value("total")
+    QCOMPARE(m_harness->call(QStringLiteral("reminder-crud"), {{u"action"_s, u"stats"_s}}, m_token)
+                 .value(u"total"_s)
                  .toInteger(-1),
         0);
 }
@@ -230,16 +233,16 @@ void TestDevServerStore::formChecks()
     QFETCH(QJsonObject, input);
     QFETCH(QString, label);
 
-    for (const char *action : {"preview", "install"}) {
+    for (const QString &action : {u"preview"_s, u"install"_s}) {
         const HttpAnswer answer = m_harness->post(QStringLiteral("apps"),
-            {{"action", action}, {"app_id", app}, {"input", input},
-                {"notification", QJsonArray {"wechat"}}},
+            {{u"action"_s, action}, {u"app_id"_s, app}, {u"input"_s, input},
+                {u"notification"_s, QJsonArray {u"wechat"_s}}},
             m_token);
         QCOMPARE(answer.code(), 400);
         QVERIFY2(answer.msg().contains(label), qPrintable(answer.msg()));
     }
-    QCOMPARE(m_harness->call(QStringLiteral("reminder-crud"), {{"action", "stats"}}, m_token)
-                 .value("total")
+    QCOMPARE(m_harness->call(QStringLiteral("reminder-crud"), {{u"action"_s, u"stats"_s}}, m_token)
+                 .value(u"total"_s)
                  .toInteger(-1),
         0);
 }
@@ -247,53 +250,59 @@ void TestDevServerStore::formChecks()
 void TestDevServerStore::installAndUninstall()
 {
     const HttpAnswer installed = m_harness->post(QStringLiteral("apps"),
-        {{"action", "install"}, {"app_id", "medicine"},
-            {"input", object(R"({"name":"维生素 C","times":["08:00"]})")},
-            {"notification", QJsonArray {"wechat", "email"}}},
+        {{u"action"_s, u"install"_s}, {u"app_id"_s, u"medicine"_s},
+            {u"input"_s, object(R"({"name":"维生素 C","times":["08:00"]})")},
+            {u"notification"_s, QJsonArray {u"wechat"_s, u"email"_s}}},
         m_token);
     QCOMPARE(installed.code(), 0);
-    const QString id = installed.data().toObject().value("id").toString();
+    const QString id = installed.data().toObject().value(u"id"_s).toString();
     QVERIFY(!id.isEmpty());
 
     // A real reminder of the right kind.
     const QJsonObject reminder = reminderWithId(*m_harness, m_token, id);
-    QCOMPARE(reminder.value("title").toString(), QStringLiteral("吃药：维生素 C"));
-    QCOMPARE(reminder.value("type").toString(), QStringLiteral("health"));
-    QCOMPARE(reminder.value("config").toObject(), object(R"({"intervals":["08:00"]})"));
-    QCOMPARE(reminder.value("notification").toArray(), (QJsonArray {"wechat", "email"}));
-    QCOMPARE(reminder.value("next_date").toString(), QStringLiteral("2026-05-08"));
+    QCOMPARE(reminder.value(u"title"_s).toString(), QStringLiteral("吃药：维生素 C"));
+    QCOMPARE(reminder.value(u"type"_s).toString(), QStringLiteral("health"));
+    QCOMPARE(reminder.value(u"config"_s).toObject(), object(R"({"intervals":["08:00"]})"));
+    QCOMPARE(reminder.value(u"notification"_s).toArray(), (QJsonArray {u"wechat"_s, u"email"_s}));
+    QCOMPARE(reminder.value(u"next_date"_s).toString(), QStringLiteral("2026-05-08"));
 
     const QJsonObject list = m_harness->call(
-        QStringLiteral("apps"), {{"action", "list"}, {"caps", desktopCaps}}, m_token);
-    QCOMPARE(list.value("installed").toArray(), QJsonArray {"medicine"});
-    const HttpAnswer mine = m_harness->post(QStringLiteral("apps"), {{"action", "mine"}}, m_token);
+        QStringLiteral("apps"), {{u"action"_s, u"list"_s}, {u"caps"_s, desktopCaps}}, m_token);
+    QCOMPARE(list.value(u"installed"_s).toArray(), QJsonArray {u"medicine"_s});
+    const HttpAnswer mine
+        = m_harness->post(QStringLiteral("apps"), {{u"action"_s, u"mine"_s}}, m_token);
     QCOMPARE(mine.code(), 0);
     QCOMPARE(mine.data().toArray().size(), 1);
     const QJsonObject item = mine.data().toArray().first().toObject();
-    QCOMPARE(item.value("id").toString(), id);
-    QCOMPARE(item.value("app_id").toString(), QStringLiteral("medicine"));
-    QCOMPARE(item.value("app_name").toString(), QStringLiteral("按时吃药"));
-    QCOMPARE(item.value("title").toString(), QStringLiteral("吃药：维生素 C"));
-    QCOMPARE(item.value("next_fire_date").toString(), QStringLiteral("2026-05-08 08:00"));
-    QCOMPARE(item.value("fire_times").toInteger(), 1);
-    QVERIFY(!item.value("icon").toString().isEmpty());
+    QCOMPARE(item.value(u"id"_s).toString(), id);
+    QCOMPARE(item.value(u"app_id"_s).toString(), QStringLiteral("medicine"));
+    QCOMPARE(item.value(u"app_name"_s).toString(), QStringLiteral("按时吃药"));
+    QCOMPARE(item.value(u"title"_s).toString(), QStringLiteral("吃药：维生素 C"));
+    QCOMPARE(item.value(u"next_fire_date"_s).toString(), QStringLiteral("2026-05-08 08:00"));
+    QCOMPARE(item.value(u"fire_times"_s).toInteger(), 1);
+    QVERIFY(!item.value(u"icon"_s).toString().isEmpty());
 
     // Uninstalling removes the reminder; a second time there is nothing to remove.
-    QCOMPARE(m_harness->post(QStringLiteral("apps"), {{"action", "uninstall"}, {"id", id}}, m_token)
-                 .code(),
+    QCOMPARE(
+        m_harness
+            ->post(QStringLiteral("apps"), {{u"action"_s, u"uninstall"_s}, {u"id"_s, id}}, m_token)
+            .code(),
         0);
     QVERIFY(reminderWithId(*m_harness, m_token, id).isEmpty());
-    QCOMPARE(
-        m_harness->post(QStringLiteral("apps"), {{"action", "mine"}}, m_token).data().toArray(),
+    QCOMPARE(m_harness->post(QStringLiteral("apps"), {{u"action"_s, u"mine"_s}}, m_token)
+                 .data()
+                 .toArray(),
+        QJsonArray());
+    QCOMPARE(m_harness
+                 ->call(QStringLiteral("apps"),
+                     {{u"action"_s, u"list"_s}, {u"caps"_s, desktopCaps}}, m_token)
+                 .value(u"installed"_s)
+                 .toArray(),
         QJsonArray());
     QCOMPARE(
-        m_harness->call(
-                     QStringLiteral("apps"), {{"action", "list"}, {"caps", desktopCaps}}, m_token)
-            .value("installed")
-            .toArray(),
-        QJsonArray());
-    QCOMPARE(m_harness->post(QStringLiteral("apps"), {{"action", "uninstall"}, {"id", id}}, m_token)
-                 .code(),
+        m_harness
+            ->post(QStringLiteral("apps"), {{u"action"_s, u"uninstall"_s}, {u"id"_s, id}}, m_token)
+            .code(),
         404);
 }
 
@@ -303,22 +312,24 @@ void TestDevServerStore::installNeedsAChannel_data()
 
     QTest::newRow("missing") << QJsonValue(QJsonValue::Undefined);
     QTest::newRow("empty") << QJsonValue(QJsonArray());
-    QTest::newRow("unknown channel") << QJsonValue(QJsonArray {"fax"});
-    QTest::newRow("not a list") << QJsonValue("wechat");
+    QTest::newRow("unknown channel") << QJsonValue(QJsonArray {u"fax"_s});
+    QTest::newRow("not a list") << QJsonValue(u"wechat"_s);
 }
 
 void TestDevServerStore::installNeedsAChannel()
 {
     QFETCH(QJsonValue, notification);
 
-    QJsonObject body {{"action", "install"}, {"app_id", "drink_water"}, {"input", QJsonObject()}};
+    QJsonObject body {
+        {u"action"_s, u"install"_s}, {u"app_id"_s, u"drink_water"_s}, {u"input"_s, QJsonObject()}};
     if (!notification.isUndefined())
-        body.insert("notification", notification);
+        body.insert(u"notification"_s, notification);
     const HttpAnswer answer = m_harness->post(QStringLiteral("apps"), body, m_token);
     QCOMPARE(answer.code(), 400);
     QVERIFY(!answer.msg().isEmpty());
-    QCOMPARE(
-        m_harness->post(QStringLiteral("apps"), {{"action", "mine"}}, m_token).data().toArray(),
+    QCOMPARE(m_harness->post(QStringLiteral("apps"), {{u"action"_s, u"mine"_s}}, m_token)
+                 .data()
+                 .toArray(),
         QJsonArray());
 }
 
@@ -328,19 +339,22 @@ void TestDevServerStore::anotherUsersInstallationIsRefused()
     const QString id
         = m_harness
               ->call(QStringLiteral("apps"),
-                  {{"action", "install"}, {"app_id", "drink_water"}, {"input", QJsonObject()},
-                      {"notification", QJsonArray {"wechat"}}},
+                  {{u"action"_s, u"install"_s}, {u"app_id"_s, u"drink_water"_s},
+                      {u"input"_s, QJsonObject()}, {u"notification"_s, QJsonArray {u"wechat"_s}}},
                   grace)
-              .value("id")
+              .value(u"id"_s)
               .toString();
     QVERIFY(!id.isEmpty());
-    QCOMPARE(m_harness->post(QStringLiteral("apps"), {{"action", "uninstall"}, {"id", id}}, m_token)
-                 .code(),
-        404);
     QCOMPARE(
-        m_harness->post(QStringLiteral("apps"), {{"action", "mine"}}, m_token).data().toArray(),
+        m_harness
+            ->post(QStringLiteral("apps"), {{u"action"_s, u"uninstall"_s}, {u"id"_s, id}}, m_token)
+            .code(),
+        404);
+    QCOMPARE(m_harness->post(QStringLiteral("apps"), {{u"action"_s, u"mine"_s}}, m_token)
+                 .data()
+                 .toArray(),
         QJsonArray());
-    QCOMPARE(m_harness->post(QStringLiteral("apps"), {{"action", "mine"}}, grace)
+    QCOMPARE(m_harness->post(QStringLiteral("apps"), {{u"action"_s, u"mine"_s}}, grace)
                  .data()
                  .toArray()
                  .size(),

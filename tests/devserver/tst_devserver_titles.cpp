@@ -47,8 +47,7 @@ void TestDevServerTitles::clean_data()
     QTest::newRow("direction override") << u"abc\u202Edef"_qs << "abcdef" << true;
     QTest::newRow("zero width space") << u"开\u200B会"_qs << u"开会"_qs << true;
     QTest::newRow("private use") << u"a\uE000b"_qs << "ab" << true;
-    QTest::newRow("lone surrogate") << QString(QChar(0xD800)) + "x"
-                                    << "x" << true;
+    QTest::newRow("lone surrogate") << QString(QChar(0xD800)) + QStringLiteral("x") << "x" << true;
     QTest::newRow("math and arrows") << u"a→b≤c√"_qs << "abc" << true;
     QTest::newRow("nothing left") << u"🎉 🎂"_qs << "" << true;
     QTest::newRow("empty") << ""

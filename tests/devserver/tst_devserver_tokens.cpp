@@ -91,10 +91,11 @@ void TestDevServerTokens::credentials()
     }
     case Credential::revokedOnPhone: {
         const HttpAnswer devices = harness.request("GET", QStringLiteral("/admin/devices"));
-        const QJsonArray list = devices.data().toObject().value("list").toArray();
+        const QJsonArray list = devices.data().toObject().value(QStringLiteral("list")).toArray();
         QCOMPARE(list.size(), 1);
         const HttpAnswer removed = harness.request("POST", QStringLiteral("/phone/revoke"),
-            "device=" + list.first().toObject().value("device_id").toString().toLatin1(),
+            "device="
+                + list.first().toObject().value(QStringLiteral("device_id")).toString().toLatin1(),
             {{"Content-Type", "application/x-www-form-urlencoded"}});
         QCOMPARE(removed.header("Location"), QByteArrayLiteral("/phone?done=removed"));
         break;
@@ -107,7 +108,7 @@ void TestDevServerTokens::credentials()
         QVERIFY(!answer.data().isObject());
     } else {
         QCOMPARE(answer.code(), 0);
-        QVERIFY(answer.data().toObject().value("list").isArray());
+        QVERIFY(answer.data().toObject().value(QStringLiteral("list")).isArray());
     }
 }
 

@@ -65,7 +65,7 @@ void TestDevServerUpdate::noManifestIsNull()
     const HttpAnswer answer = harness.request("GET", QStringLiteral("/mp/api/desktop/latest"));
     QCOMPARE(answer.status, 200);
     QCOMPARE(answer.code(), 0);
-    QVERIFY(answer.json().contains("data"));
+    QVERIFY(answer.json().contains(QStringLiteral("data")));
     QVERIFY(answer.data().isNull());
 }
 
@@ -90,12 +90,12 @@ void TestDevServerUpdate::manifestFromTheFile()
         method == "POST" ? QByteArray("{}") : QByteArray(), {{"Content-Type", "application/json"}});
     QCOMPARE(answer.code(), 0);
     const QJsonObject manifest = answer.data().toObject();
-    QCOMPARE(manifest.value("version").toString(), QStringLiteral("1.2.10"));
-    QCOMPARE(manifest.value("notes").toString(), QStringLiteral("修复若干问题"));
-    QCOMPARE(manifest.value("url").toString(),
+    QCOMPARE(manifest.value(QStringLiteral("version")).toString(), QStringLiteral("1.2.10"));
+    QCOMPARE(manifest.value(QStringLiteral("notes")).toString(), QStringLiteral("修复若干问题"));
+    QCOMPARE(manifest.value(QStringLiteral("url")).toString(),
         harness.base() + QStringLiteral("/desktop/packages/tokala-1.2.10.zip"));
-    QCOMPARE(manifest.value("size").toInteger(), 11);
-    QCOMPARE(manifest.value("min_os").toString(), QStringLiteral("Debian 12"));
+    QCOMPARE(manifest.value(QStringLiteral("size")).toInteger(), 11);
+    QCOMPARE(manifest.value(QStringLiteral("min_os")).toString(), QStringLiteral("Debian 12"));
 
     // The file is read on every request.
     const QByteArray newer
@@ -105,7 +105,7 @@ void TestDevServerUpdate::manifestFromTheFile()
     QCOMPARE(harness.request("GET", QStringLiteral("/mp/api/desktop/latest"))
                  .data()
                  .toObject()
-                 .value("version")
+                 .value(QStringLiteral("version"))
                  .toString(),
         QStringLiteral("1.3"));
 }
@@ -178,7 +178,7 @@ void TestDevServerUpdate::overHttps()
 
     const HttpAnswer manifest = harness.request("GET", QStringLiteral("/mp/api/desktop/latest"));
     QCOMPARE(manifest.status, 200);
-    const QString url = manifest.data().toObject().value("url").toString();
+    const QString url = manifest.data().toObject().value(QStringLiteral("url")).toString();
     QVERIFY(url.startsWith(QStringLiteral("https://127.0.0.1:")));
     const HttpAnswer package = harness.request("GET", url.mid(harness.origin().size()));
     QCOMPARE(package.status, 200);

@@ -48,7 +48,7 @@ void exerciseReminders(const QByteArray &body)
         return;
     for (const Reminder &reminder : page->data->list) {
         (void)reminder.anniversaryElapsed();
-        if (const std::optional<QString> day = reminder.dueDay())
+        if (const std::optional<DayKey> day = reminder.dueDay())
             (void)BJ::moment(*day, reminder.time);
     }
 }

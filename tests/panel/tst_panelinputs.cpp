@@ -29,6 +29,7 @@
 
 using namespace tokala;
 using namespace tokala::test;
+using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
@@ -55,22 +56,23 @@ private:
     // Four pending reminders with a kind, one without, one pending in name only; three done.
     void serveReminders()
     {
-        QJsonObject doneInList = reminderJson("d", "2026-05-07", "todo", "周报");
-        doneInList.insert("status", "completed");
-        m_service.data.insert("reminders",
+        QJsonObject doneInList = reminderJson(u"d"_s, u"2026-05-07"_s, u"todo"_s, u"周报"_s);
+        doneInList.insert(u"status"_s, u"completed"_s);
+        m_service.data.insert(u"reminders"_s,
             page({
-                reminderJson("o", "2026-05-06", "todo", "昨天的账单"),
-                reminderJson("t", "2026-05-07", "weekly", "周会"),
-                reminderJson("s", "2026-05-09", "todo", "取快递"),
-                reminderJson("f", "2026-05-20", "countdown", "考试"),
-                reminderJson("x", "2026-05-08", "mystery", "周末神秘"),
+                reminderJson(u"o"_s, u"2026-05-06"_s, u"todo"_s, u"昨天的账单"_s),
+                reminderJson(u"t"_s, u"2026-05-07"_s, u"weekly"_s, u"周会"_s),
+                reminderJson(u"s"_s, u"2026-05-09"_s, u"todo"_s, u"取快递"_s),
+                reminderJson(u"f"_s, u"2026-05-20"_s, u"countdown"_s, u"考试"_s),
+                reminderJson(u"x"_s, u"2026-05-08"_s, u"mystery"_s, u"周末神秘"_s),
                 doneInList,
             }));
-        m_service.data.insert("completed",
-            page({reminderJson("c1", "2026-05-01", "todo", "买菜"),
-                reminderJson("c2", "2026-05-02", "todo", "交电费"),
-                reminderJson("c3", "2026-05-03", "todo", "周报 PPT")}));
-        m_service.data.insert("stats", QJsonObject {{"total", 9}, {"active", 5}, {"completed", 3}});
+        m_service.data.insert(u"completed"_s,
+            page({reminderJson(u"c1"_s, u"2026-05-01"_s, u"todo"_s, u"买菜"_s),
+                reminderJson(u"c2"_s, u"2026-05-02"_s, u"todo"_s, u"交电费"_s),
+                reminderJson(u"c3"_s, u"2026-05-03"_s, u"todo"_s, u"周报 PPT"_s)}));
+        m_service.data.insert(
+            u"stats"_s, QJsonObject {{u"total"_s, 9}, {u"active"_s, 5}, {u"completed"_s, 3}});
     }
 
     // Submits `text` through the popup's quick-add field.
@@ -95,18 +97,13 @@ private Q_SLOTS:
         QTest::addColumn<QString>("field"); // afterwards
         QTest::addColumn<QString>("error");
 
-        QTest::newRow("refused: the text comes back") << true << ""
-                                                      << "买牛奶"
-                                                      << "额度已用完";
-        QTest::newRow("refused after something new was typed: that stays") << true << "倒垃圾"
-                                                                           << "倒垃圾"
-                                                                           << "额度已用完";
-        QTest::newRow("added") << false << ""
-                               << ""
-                               << "";
-        QTest::newRow("added while something new was typed") << false << "倒垃圾"
-                                                             << "倒垃圾"
-                                                             << "";
+        QTest::newRow("refused: the text comes back")
+            << true << u""_s << u"买牛奶"_s << u"额度已用完"_s;
+        QTest::newRow("refused after something new was typed: that stays")
+            << true << u"倒垃圾"_s << u"倒垃圾"_s << u"额度已用完"_s;
+        QTest::newRow("added") << false << u""_s << u""_s << u""_s;
+        QTest::newRow("added while something new was typed")
+            << false << u"倒垃圾"_s << u"倒垃圾"_s << u""_s;
     }
 
     void quickAddOutcome()
@@ -120,7 +117,7 @@ private Q_SLOTS:
         const auto store = m_service.makeStore();
         const auto panel = shownPanel(*auth, *store, true);
         if (fails)
-            m_service.overrides.insert("create", refused);
+            m_service.overrides.insert(u"create"_s, refused);
         QSignalSpy loading(store.get(), &ReminderStore::loadingChanged);
         auto *card = child<QuickAddCard>(*panel, QStringLiteral("quickAdd"));
         auto *input = child<QLineEdit>(*panel, QStringLiteral("quickAdd.field"));
@@ -134,7 +131,7 @@ private Q_SLOTS:
         QVERIFY(waitUntil([&] {
             return fails ? !card->error().isEmpty() : loading.count() >= 2 && !store->loading();
         }));
-        QCOMPARE(m_service.count("create"), 1);
+        QCOMPARE(m_service.count(u"create"_s), 1);
         QCOMPARE(input->text(), field);
         QCOMPARE(card->error(), error);
         QCOMPARE(message->text(), error);
@@ -156,7 +153,7 @@ private Q_SLOTS:
         const auto auth = m_service.makeAuth();
         const auto store = m_service.makeStore();
         const auto panel = shownPanel(*auth, *store, true);
-        m_service.overrides.insert("create", refused);
+        m_service.overrides.insert(u"create"_s, refused);
         auto *card = child<QuickAddCard>(*panel, QStringLiteral("quickAdd"));
         auto *input = child<QLineEdit>(*panel, QStringLiteral("quickAdd.field"));
         quickAdd(*panel, QStringLiteral("买牛奶"));
@@ -172,7 +169,7 @@ private Q_SLOTS:
             QCOMPARE(input->text(), QString());
             QCOMPARE(card->error(), QStringLiteral("额度已用完")); // until the answer comes
             QVERIFY(waitUntil([&] { return card->error().isEmpty(); }));
-            QCOMPARE(m_service.count("create"), 2);
+            QCOMPARE(m_service.count(u"create"_s), 2);
             QCOMPARE(input->text(), QString());
         }
         QVERIFY(!child(*panel, QStringLiteral("quickAdd.error"))->isVisible());
@@ -190,7 +187,7 @@ private Q_SLOTS:
         panel.reset();
         // The add and its refresh end in the store; the card that asked is not touched.
         QVERIFY(waitUntil([&] { return loading.count() >= 2 && !store->loading(); }));
-        QCOMPARE(m_service.count("create"), 1);
+        QCOMPARE(m_service.count(u"create"_s), 1);
     }
 
     // ---- search counter
@@ -204,33 +201,22 @@ private Q_SLOTS:
         QTest::addColumn<QString>("name");
 
         // Reminders without a kind sit in no group of 全部, and are not counted either.
-        QTest::newRow("all") << PanelMode::all << ""
-                             << "4/4"
-                             << "显示 4 条，共 4 条进行中的提醒";
-        QTest::newRow("all, searched") << PanelMode::all << "周"
-                                       << "1/4"
-                                       << "显示 1 条，共 4 条进行中的提醒";
-        QTest::newRow("all, searched with spaces") << PanelMode::all << "　快递 "
-                                                   << "1/4"
-                                                   << "显示 1 条，共 4 条进行中的提醒";
-        QTest::newRow("all, no match") << PanelMode::all << "abc"
-                                       << "0/4"
-                                       << "显示 0 条，共 4 条进行中的提醒";
-        QTest::newRow("done") << PanelMode::done << ""
-                              << "3/3"
-                              << "显示 3 条，共 3 条已完成的提醒";
-        QTest::newRow("done, searched") << PanelMode::done << "电"
-                                        << "1/3"
-                                        << "显示 1 条，共 3 条已完成的提醒";
-        QTest::newRow("done, ignoring case") << PanelMode::done << "ppt"
-                                             << "1/3"
-                                             << "显示 1 条，共 3 条已完成的提醒";
-        QTest::newRow("calendar") << PanelMode::calendar << ""
-                                  << ""
-                                  << "";
-        QTest::newRow("logs") << PanelMode::logs << ""
-                              << ""
-                              << "";
+        QTest::newRow("all") << PanelMode::all << u""_s << u"4/4"_s
+                             << u"显示 4 条，共 4 条进行中的提醒"_s;
+        QTest::newRow("all, searched")
+            << PanelMode::all << u"周"_s << u"1/4"_s << u"显示 1 条，共 4 条进行中的提醒"_s;
+        QTest::newRow("all, searched with spaces")
+            << PanelMode::all << u"　快递 "_s << u"1/4"_s << u"显示 1 条，共 4 条进行中的提醒"_s;
+        QTest::newRow("all, no match")
+            << PanelMode::all << u"abc"_s << u"0/4"_s << u"显示 0 条，共 4 条进行中的提醒"_s;
+        QTest::newRow("done") << PanelMode::done << u""_s << u"3/3"_s
+                              << u"显示 3 条，共 3 条已完成的提醒"_s;
+        QTest::newRow("done, searched")
+            << PanelMode::done << u"电"_s << u"1/3"_s << u"显示 1 条，共 3 条已完成的提醒"_s;
+        QTest::newRow("done, ignoring case")
+            << PanelMode::done << u"ppt"_s << u"1/3"_s << u"显示 1 条，共 3 条已完成的提醒"_s;
+        QTest::newRow("calendar") << PanelMode::calendar << u""_s << u""_s << u""_s;
+        QTest::newRow("logs") << PanelMode::logs << u""_s << u""_s << u""_s;
     }
 
     void counter()
@@ -288,14 +274,14 @@ private Q_SLOTS:
         child<QAbstractButton>(*detail, QStringLiteral("detail.delete"))->click();
         child<QAbstractButton>(*detail, QStringLiteral("detail.confirmDelete"))->click();
         QVERIFY(waitUntil([&] { return counter->text() == u"3/3"; }));
-        QVERIFY(waitUntil([&] { return m_service.count("delete") == 1; }));
-        QVERIFY(!m_service.ops().contains("reminders"));
+        QVERIFY(waitUntil([&] { return m_service.count(u"delete"_s) == 1; }));
+        QVERIFY(!m_service.ops().contains(u"reminders"_s));
 
         // Completed while a search hides it: the total drops all the same, and stays so after
         // the refresh that follows.
-        m_service.data.insert("reminders",
-            page({reminderJson("t", "2026-05-07", "weekly", "周会"),
-                reminderJson("f", "2026-05-20", "countdown", "考试")}));
+        m_service.data.insert(u"reminders"_s,
+            page({reminderJson(u"t"_s, u"2026-05-07"_s, u"weekly"_s, u"周会"_s),
+                reminderJson(u"f"_s, u"2026-05-20"_s, u"countdown"_s, u"考试"_s)}));
         store->setKeyword(QStringLiteral("周"));
         QCOMPARE(counter->text(), QStringLiteral("1/3"));
         const Reminder bill = store->items().at(0);
@@ -303,14 +289,15 @@ private Q_SLOTS:
         list->actions()->complete(bill);
         QVERIFY(waitUntil([&] { return counter->text() == u"1/2"; }));
         QCOMPARE(counter->toolTip(), QStringLiteral("显示 1 条，共 2 条进行中的提醒"));
-        QVERIFY(waitUntil([&] { return m_service.count("reminders") == 1 && !store->loading(); }));
+        QVERIFY(
+            waitUntil([&] { return m_service.count(u"reminders"_s) == 1 && !store->loading(); }));
         QCOMPARE(counter->text(), QStringLiteral("1/2"));
 
         // A refresh that brings a new one.
-        m_service.data.insert("reminders",
-            page({reminderJson("t", "2026-05-07", "weekly", "周会"),
-                reminderJson("f", "2026-05-20", "countdown", "考试"),
-                reminderJson("w", "2026-05-09", "todo", "周末加班")}));
+        m_service.data.insert(u"reminders"_s,
+            page({reminderJson(u"t"_s, u"2026-05-07"_s, u"weekly"_s, u"周会"_s),
+                reminderJson(u"f"_s, u"2026-05-20"_s, u"countdown"_s, u"考试"_s),
+                reminderJson(u"w"_s, u"2026-05-09"_s, u"todo"_s, u"周末加班"_s)}));
         child<QAbstractButton>(*panel, QStringLiteral("footer.refresh"))->click();
         QVERIFY(waitUntil([&] { return counter->text() == u"2/3"; }));
         QCOMPARE(accessibleName(counter), QStringLiteral("显示 2 条，共 3 条进行中的提醒"));
@@ -426,30 +413,20 @@ private Q_SLOTS:
         QTest::addColumn<QString>("control");
         QTest::addColumn<QString>("name");
 
-        QTest::newRow("quick-add field") << true << "quickAdd.field"
-                                         << "添加今天的提醒";
-        QTest::newRow("quick-add button") << true << "quickAdd.submit"
-                                          << "添加";
-        QTest::newRow("quick-add form") << true << "quickAdd.compose"
-                                        << "选类型和时间";
-        QTest::newRow("quick-add store") << true << "quickAdd.dukaStore"
-                                         << "Duka Store：挑个场景，填两项就能用";
-        QTest::newRow("quick-add error") << true << "quickAdd.error"
-                                         << "额度已用完";
-        QTest::newRow("search field") << false << "search.field"
-                                      << "搜索提醒";
-        QTest::newRow("search clear") << false << "search.clear"
-                                      << "清除搜索";
-        QTest::newRow("search counter") << false << "search.counter"
-                                        << "显示 1 条，共 4 条进行中的提醒";
-        QTest::newRow("detail edit") << false << "detail.edit"
-                                     << "编辑";
-        QTest::newRow("detail delete") << false << "detail.delete"
-                                       << "删除这条提醒";
-        QTest::newRow("detail cancel") << false << "detail.cancelDelete"
-                                       << "取消";
-        QTest::newRow("detail confirm") << false << "detail.confirmDelete"
-                                        << "确认删除";
+        QTest::newRow("quick-add field") << true << u"quickAdd.field"_s << u"添加今天的提醒"_s;
+        QTest::newRow("quick-add button") << true << u"quickAdd.submit"_s << u"添加"_s;
+        QTest::newRow("quick-add form") << true << u"quickAdd.compose"_s << u"选类型和时间"_s;
+        QTest::newRow("quick-add store")
+            << true << u"quickAdd.dukaStore"_s << u"Duka Store：挑个场景，填两项就能用"_s;
+        QTest::newRow("quick-add error") << true << u"quickAdd.error"_s << u"额度已用完"_s;
+        QTest::newRow("search field") << false << u"search.field"_s << u"搜索提醒"_s;
+        QTest::newRow("search clear") << false << u"search.clear"_s << u"清除搜索"_s;
+        QTest::newRow("search counter")
+            << false << u"search.counter"_s << u"显示 1 条，共 4 条进行中的提醒"_s;
+        QTest::newRow("detail edit") << false << u"detail.edit"_s << u"编辑"_s;
+        QTest::newRow("detail delete") << false << u"detail.delete"_s << u"删除这条提醒"_s;
+        QTest::newRow("detail cancel") << false << u"detail.cancelDelete"_s << u"取消"_s;
+        QTest::newRow("detail confirm") << false << u"detail.confirmDelete"_s << u"确认删除"_s;
     }
 
     void accessibleNames()
@@ -463,7 +440,7 @@ private Q_SLOTS:
         const auto store = m_service.makeStore();
         const auto panel = shownPanel(*auth, *store, compact);
         if (compact) {
-            m_service.overrides.insert("create", refused);
+            m_service.overrides.insert(u"create"_s, refused);
             quickAdd(*panel, QStringLiteral("买牛奶"));
             QVERIFY(waitUntil([&] {
                 return !child<QuickAddCard>(*panel, QStringLiteral("quickAdd"))->error().isEmpty();

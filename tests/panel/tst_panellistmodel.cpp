@@ -13,15 +13,18 @@
 
 using namespace tokala;
 using namespace tokala::test;
+using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-const PanelDays days {QStringLiteral("2026-05-07"), QStringLiteral("2026-05-08")};
+const PanelDays days {DayKey(QStringLiteral("2026-05-07")), DayKey(QStringLiteral("2026-05-08"))};
 
 Reminder reminder(const char *id, const char *due, const char *type, const QString &title)
 {
-    return Reminder::fromJson(QJsonObject {{"_id", id}, {"type", type}, {"title", title},
-                                  {"next_date", due}, {"advance", QJsonObject {{"time", "09:00"}}}})
+    return Reminder::fromJson(
+        QJsonObject {{u"_id"_s, QString::fromUtf8(id)}, {u"type"_s, QString::fromUtf8(type)},
+            {u"title"_s, title}, {u"next_date"_s, QString::fromUtf8(due)},
+            {u"advance"_s, QJsonObject {{u"time"_s, u"09:00"_s}}}})
         .value();
 }
 
@@ -34,33 +37,36 @@ Reminder completed(const char *id, const char *due, const QString &title)
 
 SendLog log(const char *id, const QString &title, const QJsonObject &results)
 {
-    return SendLog::fromJson(QJsonObject {{"_id", id}, {"reminder_title", title},
-                                 {"channels", QJsonArray {"wechat", "email"}}, {"results", results},
-                                 {"sent_at", "2026-05-06T01:00:00Z"}})
+    return SendLog::fromJson(
+        QJsonObject {{u"_id"_s, QString::fromUtf8(id)}, {u"reminder_title"_s, title},
+            {u"channels"_s, QJsonArray {u"wechat"_s, u"email"_s}}, {u"results"_s, results},
+            {u"sent_at"_s, u"2026-05-06T01:00:00Z"_s}})
         .value();
 }
 
 QList<ReminderGroup> upcomingGroups()
 {
     return {
-        {"overdue", "已逾期", Tint::orange, {reminder("o", "2026-05-06", "todo", "昨天的账单")}},
-        {"today", "今天", Tint::primary,
-            {reminder("t", "2026-05-07", "weekly", "周会"),
-                reminder("t2", "2026-05-07", "todo", "取快递")}},
+        {u"overdue"_s, u"已逾期"_s, Tint::orange,
+            {reminder("o", "2026-05-06", "todo", u"昨天的账单"_s)}},
+        {u"today"_s, u"今天"_s, Tint::primary,
+            {reminder("t", "2026-05-07", "weekly", u"周会"_s),
+                reminder("t2", "2026-05-07", "todo", u"取快递"_s)}},
     };
 }
 
 QList<Holiday> holidays()
 {
-    return {{"2026-05-08", "护士节前夜", "holiday"}, {"2026-05-10", "母亲节", "festival"}};
+    return {{u"2026-05-08"_s, u"护士节前夜"_s, u"holiday"_s},
+        {u"2026-05-10"_s, u"母亲节"_s, u"festival"_s}};
 }
 
 // A row as "kind: text | detail | badge | symbol" with its place on its card: "[" opens one,
 // "]" closes it, "-" is a hairline above.
 QString describe(const PanelListModel &model, int row)
 {
-    static const QStringList kinds {
-        "dayHeader", "section", "reminder", "done", "log", "holiday", "emptyLine", "emptyState"};
+    static const QStringList kinds {u"dayHeader"_s, u"section"_s, u"reminder"_s, u"done"_s,
+        u"log"_s, u"holiday"_s, u"emptyLine"_s, u"emptyState"_s};
     const QModelIndex index = model.index(row);
     const PanelRow &shown = model.rowAt(row);
     QString place;
@@ -101,67 +107,70 @@ private Q_SLOTS:
         QTest::addColumn<PanelContent>("content");
         QTest::addColumn<QStringList>("rows");
 
-        QTest::newRow("calendar") << PanelContents::calendar(days, "2026-05-07",
-            {{"weekly", "星期", Tint::secondaryLabel,
-                {reminder("t", "2026-05-07", "weekly", "周会")}}})
+        QTest::newRow("calendar") << PanelContents::calendar(days,
+            DayKey(QStringLiteral("2026-05-07")),
+            {{u"weekly"_s, u"星期"_s, Tint::secondaryLabel,
+                {reminder("t", "2026-05-07", "weekly", u"周会"_s)}}})
                                   << QStringList {
-                                         "dayHeader: 5月7日 周四 · 今天",
-                                         "[section: 星期 | 1",
-                                         "]reminder: 周会 | 今天  09:00 |  | repeat",
+                                         u"dayHeader: 5月7日 周四 · 今天"_s,
+                                         u"[section: 星期 | 1"_s,
+                                         u"]reminder: 周会 | 今天  09:00 |  | repeat"_s,
                                      };
-        QTest::newRow("calendar, another day, empty") << PanelContents::calendar(days, "2026-05-09",
-            {}) << QStringList {"dayHeader: 5月9日 周六", "emptyLine: 这天没有安排"};
+        QTest::newRow("calendar, another day, empty")
+            << PanelContents::calendar(days, DayKey(QStringLiteral("2026-05-09")), {})
+            << QStringList {u"dayHeader: 5月9日 周六"_s, u"emptyLine: 这天没有安排"_s};
         QTest::newRow("all") << PanelContents::all(days,
-            {{"todo", "待办", Tint::secondaryLabel,
-                 {reminder("a", "2026-05-06", "todo", "昨天的账单"),
-                     reminder("b", "2027-01-02", "todo", "明年的事")}},
-                {"countdown", "倒计时", Tint::secondaryLabel,
-                    {reminder("c", "2026-05-20", "countdown", "考试")}}})
+            {{u"todo"_s, u"待办"_s, Tint::secondaryLabel,
+                 {reminder("a", "2026-05-06", "todo", u"昨天的账单"_s),
+                     reminder("b", "2027-01-02", "todo", u"明年的事"_s)}},
+                {u"countdown"_s, u"倒计时"_s, Tint::secondaryLabel,
+                    {reminder("c", "2026-05-20", "countdown", u"考试"_s)}}})
                              << QStringList {
-                                    "[section: 待办 | 2",
-                                    "reminder: 昨天的账单 | 05-06  09:00 |  | checklist",
-                                    "-]reminder: 明年的事 | 2027-01-02  09:00 |  | checklist",
-                                    "[section: 倒计时 | 1",
-                                    "]reminder: 考试 | 05-20  09:00 |  | timer",
+                                    u"[section: 待办 | 2"_s,
+                                    u"reminder: 昨天的账单 | 05-06  09:00 |  | checklist"_s,
+                                    u"-]reminder: 明年的事 | 2027-01-02  09:00 |  | checklist"_s,
+                                    u"[section: 倒计时 | 1"_s,
+                                    u"]reminder: 考试 | 05-20  09:00 |  | timer"_s,
                                 };
         QTest::newRow("all, empty")
-            << PanelContents::all(days, {}) << QStringList {"emptyLine: 还没有提醒"};
+            << PanelContents::all(days, {}) << QStringList {u"emptyLine: 还没有提醒"_s};
         QTest::newRow("done") << PanelContents::done(days,
-            {completed("c1", "2026-05-01", "买菜"), completed("c2", "2026-05-08", "交电费")}, true)
+            {completed("c1", "2026-05-01", u"买菜"_s), completed("c2", "2026-05-08", u"交电费"_s)},
+            true)
                               << QStringList {
-                                     "[done: 买菜 | 05-01 |  | checkmark.circle.fill",
-                                     "-]done: 交电费 | 明天 |  | checkmark.circle.fill",
+                                     u"[done: 买菜 | 05-01 |  | checkmark.circle.fill"_s,
+                                     u"-]done: 交电费 | 明天 |  | checkmark.circle.fill"_s,
                                  };
-        QTest::newRow("done, empty")
-            << PanelContents::done(days, {}, true) << QStringList {"emptyLine: 还没有完成的提醒"};
+        QTest::newRow("done, empty") << PanelContents::done(days, {}, true)
+                                     << QStringList {u"emptyLine: 还没有完成的提醒"_s};
         QTest::newRow("done, no match")
-            << PanelContents::done(days, {}, false) << QStringList {"emptyLine: 没有匹配的记录"};
+            << PanelContents::done(days, {}, false) << QStringList {u"emptyLine: 没有匹配的记录"_s};
         QTest::newRow("logs")
             << PanelContents::logs(days,
-                   {log("l1", "周会", {{"wechat", true}, {"email", false}}),
-                       log("l2", "交房租", {{"wechat", true}, {"email", true}})})
+                   {log("l1", u"周会"_s, {{u"wechat"_s, true}, {u"email"_s, false}}),
+                       log("l2", u"交房租"_s, {{u"wechat"_s, true}, {u"email"_s, true}})})
             << QStringList {
-                   "[log: 周会 | 05-06 09:00  微信、邮件 | 邮件 发送失败 | "
-                   "bubble.left.fill",
-                   "-]log: 交房租 | 05-06 09:00  微信、邮件 |  | bubble.left.fill",
+                   u"[log: 周会 | 05-06 09:00  微信、邮件 | 邮件 发送失败 | "
+                   "bubble.left.fill"_s,
+                   u"-]log: 交房租 | 05-06 09:00  微信、邮件 |  | bubble.left.fill"_s,
                };
         QTest::newRow("logs, empty")
-            << PanelContents::logs(days, {}) << QStringList {"emptyLine: 还没有发送记录"};
+            << PanelContents::logs(days, {}) << QStringList {u"emptyLine: 还没有发送记录"_s};
         QTest::newRow("popup") << PanelContents::compact(days, upcomingGroups(), holidays(), false)
                                << QStringList {
-                                      "[section: 已逾期 | 1",
-                                      "]reminder: 昨天的账单 | 05-06  09:00 |  | checklist",
-                                      "[section: 今天 | 2",
-                                      "reminder: 周会 | 今天  09:00 |  | repeat",
-                                      "-]reminder: 取快递 | 今天  09:00 |  | checklist",
-                                      "[section: 节日 · 节气 | 2",
-                                      "holiday: 护士节前夜 | 明天 |  | party.popper.fill",
-                                      "]holiday: 母亲节 | 05-10 |  | leaf.fill",
+                                      u"[section: 已逾期 | 1"_s,
+                                      u"]reminder: 昨天的账单 | 05-06  09:00 |  | checklist"_s,
+                                      u"[section: 今天 | 2"_s,
+                                      u"reminder: 周会 | 今天  09:00 |  | repeat"_s,
+                                      u"-]reminder: 取快递 | 今天  09:00 |  | checklist"_s,
+                                      u"[section: 节日 · 节气 | 2"_s,
+                                      u"holiday: 护士节前夜 | 明天 |  | party.popper.fill"_s,
+                                      u"]holiday: 母亲节 | 05-10 |  | leaf.fill"_s,
                                   };
         QTest::newRow("popup, nothing at all")
             << PanelContents::compact(days, {}, {}, true)
             << QStringList {
-                   "emptyState: 没有待办 | 享受清净，或者在上面添一条 |  | checkmark.circle"};
+                   u"emptyState: 没有待办 | 享受清净，或者在上面添一条 |  | checkmark.circle"_s};
         QTest::newRow("popup, only something far off")
             << PanelContents::compact(days, {}, {}, false) << QStringList {};
     }
@@ -188,7 +197,7 @@ private Q_SLOTS:
             ids.append(model.index(row).data(PanelListModel::IdRole).toString());
             tints.append(Tint(model.index(row).data(PanelListModel::TintRole).toInt()));
         }
-        QCOMPARE(ids, (QStringList {"overdue", "today", "holidays"}));
+        QCOMPARE(ids, (QStringList {u"overdue"_s, u"today"_s, u"holidays"_s}));
         QCOMPARE(tints, (QList<Tint> {Tint::orange, Tint::primary, Tint::secondaryLabel}));
     }
 
@@ -200,22 +209,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("label");
         QTest::addColumn<bool>("dueToday");
 
-        QTest::newRow("to-do today") << "todo"
-                                     << "2026-05-07"
-                                     << "标记完成"
-                                     << "待办" << true;
-        QTest::newRow("weekly tomorrow") << "weekly"
-                                         << "2026-05-08"
-                                         << "完成本次，下次照常提醒"
-                                         << "星期" << false;
-        QTest::newRow("countdown") << "countdown"
-                                   << "2026-06-01"
-                                   << "标记完成"
-                                   << "倒计时" << false;
-        QTest::newRow("unknown kind") << "meeting"
-                                      << "2026-05-07"
-                                      << "完成本次，下次照常提醒"
-                                      << "提醒" << true;
+        QTest::newRow("to-do today")
+            << u"todo"_s << u"2026-05-07"_s << u"标记完成"_s << u"待办"_s << true;
+        QTest::newRow("weekly tomorrow")
+            << u"weekly"_s << u"2026-05-08"_s << u"完成本次，下次照常提醒"_s << u"星期"_s << false;
+        QTest::newRow("countdown")
+            << u"countdown"_s << u"2026-06-01"_s << u"标记完成"_s << u"倒计时"_s << false;
+        QTest::newRow("unknown kind")
+            << u"meeting"_s << u"2026-05-07"_s << u"完成本次，下次照常提醒"_s << u"提醒"_s << true;
     }
 
     void reminderRoles()
@@ -225,9 +226,10 @@ private Q_SLOTS:
         QFETCH(QString, tooltip);
         QFETCH(QString, label);
         QFETCH(bool, dueToday);
-        const Reminder item = reminder("r", qPrintable(due), qPrintable(type), "交房租");
+        const Reminder item = reminder("r", qPrintable(due), qPrintable(type), u"交房租"_s);
         PanelListModel model;
-        model.setContent(PanelContents::all(days, {{"x", "组", Tint::secondaryLabel, {item}}}));
+        model.setContent(
+            PanelContents::all(days, {{u"x"_s, u"组"_s, Tint::secondaryLabel, {item}}}));
         const QModelIndex row = model.index(1);
         QCOMPARE(row.data(Qt::ToolTipRole).toString(), tooltip);
         QCOMPARE(row.data(PanelListModel::TypeLabelRole).toString(), label);
@@ -253,17 +255,17 @@ private Q_SLOTS:
         const auto clock = MockClock::install(
             QDateTime::fromString(QStringLiteral("2026-05-07T10:00:00+08:00"), Qt::ISODate));
         Reminder wedding = Reminder::fromJson(
-            QJsonObject {{"_id", "w"}, {"type", "birthday"}, {"title", "结婚纪念日"},
-                {"next_date", "2027-05-01"},
-                {"config",
-                    QJsonObject {{"anniversary_kind", "wedding"}, {"is_lunar", false},
-                        {"birth_year", 2020}, {"month", 5}, {"day", 1}}}})
+            QJsonObject {{u"_id"_s, u"w"_s}, {u"type"_s, u"birthday"_s},
+                {u"title"_s, u"结婚纪念日"_s}, {u"next_date"_s, u"2027-05-01"_s},
+                {u"config"_s,
+                    QJsonObject {{u"anniversary_kind"_s, u"wedding"_s}, {u"is_lunar"_s, false},
+                        {u"birth_year"_s, 2020}, {u"month"_s, 5}, {u"day"_s, 1}}}})
                                .value();
         QVERIFY(!wedding.anniversaryElapsed().isEmpty());
         PanelListModel model;
         model.setContent(PanelContents::all(days,
-            {{"birthday", "纪念日", Tint::secondaryLabel,
-                {wedding, reminder("p", "2026-05-09", "birthday", "生日")}}}));
+            {{u"birthday"_s, u"纪念日"_s, Tint::secondaryLabel,
+                {wedding, reminder("p", "2026-05-09", "birthday", u"生日"_s)}}}));
         QCOMPARE(model.index(1).data(PanelListModel::BadgeRole).toString(),
             wedding.anniversaryElapsed());
         QCOMPARE(model.index(2).data(PanelListModel::BadgeRole).toString(), QString());
@@ -276,12 +278,11 @@ private Q_SLOTS:
 
         const QString long256 = QString(256, u'长');
         const QString pair = QStringLiteral("😀"); // two code units
-        QTest::newRow("short") << "交房租"
-                               << "交房租";
+        QTest::newRow("short") << u"交房租"_s << u"交房租"_s;
         QTest::newRow("exactly the limit") << long256 << long256;
         QTest::newRow("one over") << long256 + u'字' << long256 + u'…';
-        QTest::newRow("line breaks and tabs") << "第一行\n第二行\r\n第三\t行\u2028尾"
-                                              << "第一行 第二行  第三 行 尾";
+        QTest::newRow("line breaks and tabs")
+            << u"第一行\n第二行\r\n第三\t行\u2028尾"_s << u"第一行 第二行  第三 行 尾"_s;
         QTest::newRow("a pair across the limit")
             << QString(255, u'a') + pair + u'b' << QString(255, u'a') + u'…';
         QTest::newRow("a pair inside the limit")
@@ -306,7 +307,7 @@ private Q_SLOTS:
         const QString megabyte = QString(1 << 20, u'标') + QStringLiteral("结尾");
         PanelListModel model;
         model.setContent(PanelContents::all(days,
-            {{"todo", "待办", Tint::secondaryLabel,
+            {{u"todo"_s, u"待办"_s, Tint::secondaryLabel,
                 {reminder("big", "2026-05-07", "todo", megabyte)}}}));
         const QModelIndex row = model.index(1);
         const QString shown = row.data(Qt::DisplayRole).toString();
@@ -325,8 +326,8 @@ private Q_SLOTS:
         QTest::addColumn<int>("count");
 
         const QString words = QStringLiteral("一二三四五六七 ").repeated(400); // 3,200 units
-        QTest::newRow("short") << "交房租" << 1;
-        QTest::newRow("its own lines") << "第一行\n第二行\n" << 3;
+        QTest::newRow("short") << u"交房租"_s << 1;
+        QTest::newRow("its own lines") << u"第一行\n第二行\n"_s << 3;
         QTest::newRow("no spaces") << QString(3000, u'长') << 3;
         QTest::newRow("words") << words << 4;
         QTest::newRow("a pair at the cut")
@@ -391,7 +392,8 @@ private Q_SLOTS:
             QStringLiteral("今天  10:00"));
 
         // The day moving on changes how every day is written.
-        const PanelDays next {QStringLiteral("2026-05-08"), QStringLiteral("2026-05-09")};
+        const PanelDays next {
+            DayKey(QStringLiteral("2026-05-08")), DayKey(QStringLiteral("2026-05-09"))};
         QVERIFY(model.setContent(PanelContents::compact(next, changed, holidays(), false)));
         QCOMPARE(resets.count(), 3);
     }

@@ -25,6 +25,7 @@
 
 using namespace tokala;
 using namespace tokala::test;
+using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
@@ -51,13 +52,15 @@ private:
 
     void serveReminders()
     {
-        m_service.data.insert("reminders",
-            page({reminderJson("t", "2026-05-07", "todo", "周会"),
-                reminderJson("s", "2026-05-09", "todo", "取快递")}));
-        m_service.data.insert("membership",
-            QJsonObject {{"growth", QJsonObject {{"level_name", "Lv3"}, {"quota", 30}}}});
-        m_service.data.insert("checkinInfo",
-            QJsonObject {{"points", 40}, {"streak", 2}, {"today_min", 5}, {"today_max", 20}});
+        m_service.data.insert(u"reminders"_s,
+            page({reminderJson(u"t"_s, u"2026-05-07"_s, u"todo"_s, u"周会"_s),
+                reminderJson(u"s"_s, u"2026-05-09"_s, u"todo"_s, u"取快递"_s)}));
+        m_service.data.insert(u"membership"_s,
+            QJsonObject {
+                {u"growth"_s, QJsonObject {{u"level_name"_s, u"Lv3"_s}, {u"quota"_s, 30}}}});
+        m_service.data.insert(u"checkinInfo"_s,
+            QJsonObject {
+                {u"points"_s, 40}, {u"streak"_s, 2}, {u"today_min"_s, 5}, {u"today_max"_s, 20}});
     }
 
 private Q_SLOTS:
@@ -129,7 +132,7 @@ private Q_SLOTS:
         QFETCH(bool, compact);
         const auto clock = MockClock::install(now());
         serveReminders();
-        m_service.overrides.insert("reminders", {200, R"({"code":500,"msg":"数据库忙"})"});
+        m_service.overrides.insert(u"reminders"_s, {200, R"({"code":500,"msg":"数据库忙"})"});
         const auto auth = m_service.makeAuth();
         const auto store = m_service.makeStore();
         const auto panel = shownPanel(*auth, *store, {.compact = compact, .inPopover = compact});
@@ -176,7 +179,7 @@ private Q_SLOTS:
         }
 
         // A refresh that fails leaves the time of the last one that worked.
-        m_service.overrides.insert("reminders", {200, R"({"code":500,"msg":"数据库忙"})"});
+        m_service.overrides.insert(u"reminders"_s, {200, R"({"code":500,"msg":"数据库忙"})"});
         spinning = false;
         refresh->click();
         QVERIFY(waitUntil([&] { return spinning && !store->loading(); }));

@@ -13,6 +13,7 @@
 
 using namespace tokala;
 using namespace tokala::test;
+using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
@@ -24,7 +25,8 @@ QDateTime at(const char *isoText)
 Reminder reminder(
     const QString &type, const QString &due, const QString &time = QStringLiteral("09:00"))
 {
-    QJsonObject object {{"_id", "r"}, {"type", type}, {"advance", QJsonObject {{"time", time}}}};
+    QJsonObject object {
+        {u"_id"_s, u"r"_s}, {u"type"_s, type}, {u"advance"_s, QJsonObject {{u"time"_s, time}}}};
     if (!due.isEmpty())
         object.insert(QStringLiteral("next_date"), due);
     return Reminder::fromJson(object).value();
@@ -42,30 +44,22 @@ private Q_SLOTS:
         QTest::addColumn<QString>("day");
         QTest::addColumn<QString>("expected");
 
-        QTest::newRow("today") << "2026-05-07"
-                               << "今天";
-        QTest::newRow("tomorrow") << "2026-05-08"
-                                  << "明天";
-        QTest::newRow("this year") << "2026-03-03"
-                                   << "03-03";
-        QTest::newRow("later this year") << "2026-12-31"
-                                         << "12-31";
-        QTest::newRow("yesterday") << "2026-05-06"
-                                   << "05-06";
-        QTest::newRow("another year") << "2027-01-02"
-                                      << "2027-01-02";
-        QTest::newRow("last year") << "2025-05-07"
-                                   << "2025-05-07";
-        QTest::newRow("empty") << ""
-                               << "";
+        QTest::newRow("today") << u"2026-05-07"_s << u"今天"_s;
+        QTest::newRow("tomorrow") << u"2026-05-08"_s << u"明天"_s;
+        QTest::newRow("this year") << u"2026-03-03"_s << u"03-03"_s;
+        QTest::newRow("later this year") << u"2026-12-31"_s << u"12-31"_s;
+        QTest::newRow("yesterday") << u"2026-05-06"_s << u"05-06"_s;
+        QTest::newRow("another year") << u"2027-01-02"_s << u"2027-01-02"_s;
+        QTest::newRow("last year") << u"2025-05-07"_s << u"2025-05-07"_s;
+        QTest::newRow("empty") << u""_s << u""_s;
     }
 
     void shortDate()
     {
         QFETCH(QString, day);
         QFETCH(QString, expected);
-        QCOMPARE(
-            DayText::shortDate(day, QStringLiteral("2026-05-07"), QStringLiteral("2026-05-08")),
+        QCOMPARE(DayText::shortDate(DayKey(day), DayKey(QStringLiteral("2026-05-07")),
+                     DayKey(QStringLiteral("2026-05-08"))),
             expected);
     }
 
@@ -77,20 +71,14 @@ private Q_SLOTS:
 
         // 23:30 on New Year's Eve in Beijing: tomorrow is already next year.
         const QDateTime newYearsEve = at("2026-12-31T23:30:00+08:00");
-        QTest::newRow("today") << newYearsEve << "2026-12-31"
-                               << "今天";
-        QTest::newRow("tomorrow, next year") << newYearsEve << "2027-01-01"
-                                             << "明天";
-        QTest::newRow("later next year") << newYearsEve << "2027-01-05"
-                                         << "2027-01-05";
-        QTest::newRow("earlier this year") << newYearsEve << "2026-01-05"
-                                           << "01-05";
+        QTest::newRow("today") << newYearsEve << u"2026-12-31"_s << u"今天"_s;
+        QTest::newRow("tomorrow, next year") << newYearsEve << u"2027-01-01"_s << u"明天"_s;
+        QTest::newRow("later next year") << newYearsEve << u"2027-01-05"_s << u"2027-01-05"_s;
+        QTest::newRow("earlier this year") << newYearsEve << u"2026-01-05"_s << u"01-05"_s;
         // 00:30 in Beijing is still the day before in New York.
         const QDateTime earlyMorning = at("2026-05-07T00:30:00+08:00");
-        QTest::newRow("just after midnight") << earlyMorning << "2026-05-07"
-                                             << "今天";
-        QTest::newRow("the day before") << earlyMorning << "2026-05-06"
-                                        << "05-06";
+        QTest::newRow("just after midnight") << earlyMorning << u"2026-05-07"_s << u"今天"_s;
+        QTest::newRow("the day before") << earlyMorning << u"2026-05-06"_s << u"05-06"_s;
     }
 
     void shortDateTakesTodayInBeijing()
@@ -99,7 +87,7 @@ private Q_SLOTS:
         QFETCH(QString, day);
         QFETCH(QString, expected);
         const auto clock = MockClock::install(now);
-        QCOMPARE(DayText::shortDate(day), expected);
+        QCOMPARE(DayText::shortDate(DayKey(day)), expected);
     }
 
     void weekdayName_data()
@@ -107,25 +95,19 @@ private Q_SLOTS:
         QTest::addColumn<QString>("day");
         QTest::addColumn<QString>("expected");
 
-        QTest::newRow("Thursday") << "2024-12-05"
-                                  << "周四";
-        QTest::newRow("Sunday") << "2026-05-10"
-                                << "周日";
-        QTest::newRow("Monday") << "2026-05-11"
-                                << "周一";
-        QTest::newRow("Saturday") << "2026-05-09"
-                                  << "周六";
-        QTest::newRow("not a day") << "2026-02-30"
-                                   << "";
-        QTest::newRow("not a date") << "soon"
-                                    << "";
+        QTest::newRow("Thursday") << u"2024-12-05"_s << u"周四"_s;
+        QTest::newRow("Sunday") << u"2026-05-10"_s << u"周日"_s;
+        QTest::newRow("Monday") << u"2026-05-11"_s << u"周一"_s;
+        QTest::newRow("Saturday") << u"2026-05-09"_s << u"周六"_s;
+        QTest::newRow("not a day") << u"2026-02-30"_s << u""_s;
+        QTest::newRow("not a date") << u"soon"_s << u""_s;
     }
 
     void weekdayName()
     {
         QFETCH(QString, day);
         QFETCH(QString, expected);
-        QCOMPARE(DayText::weekdayName(day), expected);
+        QCOMPARE(DayText::weekdayName(DayKey(day)), expected);
     }
 
     void headerDateIsBeijings()
@@ -146,27 +128,13 @@ private Q_SLOTS:
 
         const QString ends = QStringLiteral("标记完成");
         const QString repeats = QStringLiteral("完成本次，下次照常提醒");
-        QTest::newRow("todo") << "todo"
-                              << "checklist"
-                              << "待办" << ends;
-        QTest::newRow("birthday") << "birthday"
-                                  << "gift.fill"
-                                  << "纪念日" << repeats;
-        QTest::newRow("annual") << "annual"
-                                << "calendar"
-                                << "周期" << repeats;
-        QTest::newRow("weekly") << "weekly"
-                                << "repeat"
-                                << "星期" << repeats;
-        QTest::newRow("countdown") << "countdown"
-                                   << "timer"
-                                   << "倒计时" << ends;
-        QTest::newRow("health") << "health"
-                                << "heart.fill"
-                                << "健康" << repeats;
-        QTest::newRow("unknown kind") << "meeting"
-                                      << "bell.fill"
-                                      << "提醒" << repeats;
+        QTest::newRow("todo") << u"todo"_s << u"checklist"_s << u"待办"_s << ends;
+        QTest::newRow("birthday") << u"birthday"_s << u"gift.fill"_s << u"纪念日"_s << repeats;
+        QTest::newRow("annual") << u"annual"_s << u"calendar"_s << u"周期"_s << repeats;
+        QTest::newRow("weekly") << u"weekly"_s << u"repeat"_s << u"星期"_s << repeats;
+        QTest::newRow("countdown") << u"countdown"_s << u"timer"_s << u"倒计时"_s << ends;
+        QTest::newRow("health") << u"health"_s << u"heart.fill"_s << u"健康"_s << repeats;
+        QTest::newRow("unknown kind") << u"meeting"_s << u"bell.fill"_s << u"提醒"_s << repeats;
     }
 
     void kinds()
@@ -187,21 +155,11 @@ private Q_SLOTS:
         QTest::addColumn<QString>("time");
         QTest::addColumn<QString>("expected");
 
-        QTest::newRow("today") << "2026-05-07"
-                               << "07:45"
-                               << "今天  07:45";
-        QTest::newRow("tomorrow") << "2026-05-08"
-                                  << "09:00"
-                                  << "明天  09:00";
-        QTest::newRow("this year") << "2026-03-03"
-                                   << "18:00"
-                                   << "03-03  18:00";
-        QTest::newRow("another year") << "2027-01-02"
-                                      << "09:00"
-                                      << "2027-01-02  09:00";
-        QTest::newRow("no due day") << ""
-                                    << "09:30"
-                                    << "09:30";
+        QTest::newRow("today") << u"2026-05-07"_s << u"07:45"_s << u"今天  07:45"_s;
+        QTest::newRow("tomorrow") << u"2026-05-08"_s << u"09:00"_s << u"明天  09:00"_s;
+        QTest::newRow("this year") << u"2026-03-03"_s << u"18:00"_s << u"03-03  18:00"_s;
+        QTest::newRow("another year") << u"2027-01-02"_s << u"09:00"_s << u"2027-01-02  09:00"_s;
+        QTest::newRow("no due day") << u""_s << u"09:30"_s << u"09:30"_s;
     }
 
     void dateLine()
@@ -210,7 +168,7 @@ private Q_SLOTS:
         QFETCH(QString, time);
         QFETCH(QString, expected);
         QCOMPARE(PanelLabels::dateLine(reminder(QStringLiteral("todo"), due, time),
-                     QStringLiteral("2026-05-07"), QStringLiteral("2026-05-08")),
+                     DayKey(QStringLiteral("2026-05-07")), DayKey(QStringLiteral("2026-05-08"))),
             expected);
     }
 
@@ -221,23 +179,21 @@ private Q_SLOTS:
         QTest::addColumn<QString>("failure");
 
         // 01:00 UTC is 09:00 in Beijing.
-        const QJsonObject base {
-            {"_id", "l"}, {"reminder_title", "交房租"}, {"sent_at", "2026-05-06T01:00:00Z"}};
+        const QJsonObject base {{u"_id"_s, u"l"_s}, {u"reminder_title"_s, u"交房租"_s},
+            {u"sent_at"_s, u"2026-05-06T01:00:00Z"_s}};
         QJsonObject all = base;
-        all.insert("channels", QJsonArray {"wechat", "email", "sms", "voice"});
-        all.insert("results", QJsonObject {{"wechat", true}, {"email", true}});
-        QTest::newRow("all delivered") << all << "05-06 09:00  微信、邮件、短信、电话"
-                                       << "";
+        all.insert(u"channels"_s, QJsonArray {u"wechat"_s, u"email"_s, u"sms"_s, u"voice"_s});
+        all.insert(u"results"_s, QJsonObject {{u"wechat"_s, true}, {u"email"_s, true}});
+        QTest::newRow("all delivered") << all << u"05-06 09:00  微信、邮件、短信、电话"_s << u""_s;
         QJsonObject some = base;
-        some.insert("channels", QJsonArray {"wechat", "sms", "email"});
-        some.insert("results",
-            QJsonObject {
-                {"wechat", true}, {"sms", QJsonObject {{"success", false}}}, {"email", false}});
-        QTest::newRow("two failed") << some << "05-06 09:00  微信、短信、邮件"
-                                    << "邮件、短信 发送失败";
+        some.insert(u"channels"_s, QJsonArray {u"wechat"_s, u"sms"_s, u"email"_s});
+        some.insert(u"results"_s,
+            QJsonObject {{u"wechat"_s, true}, {u"sms"_s, QJsonObject {{u"success"_s, false}}},
+                {u"email"_s, false}});
+        QTest::newRow("two failed")
+            << some << u"05-06 09:00  微信、短信、邮件"_s << u"邮件、短信 发送失败"_s;
         QJsonObject none = base;
-        QTest::newRow("no channels") << none << "05-06 09:00"
-                                     << "";
+        QTest::newRow("no channels") << none << u"05-06 09:00"_s << u""_s;
     }
 
     void logLines()
@@ -260,16 +216,14 @@ private Q_SLOTS:
         QTest::newRow("not yet") << CheckinInfo {.points = 40,
             .streak = 2,
             .todayMin = 5,
-            .todayMax = 20} << "flame.fill"
-                                 << "签到"
-                                 << "签到可得 5~20 积分";
+            .todayMax = 20} << u"flame.fill"_s
+                                 << u"签到"_s << u"签到可得 5~20 积分"_s;
         QTest::newRow("checked in") << CheckinInfo {.points = 40,
             .streak = 3,
             .checkedToday = true,
             .todayMin = 5,
-            .todayMax = 20} << "checkmark.seal.fill"
-                                    << "3 天"
-                                    << "今天已签到，连续 3 天 · 40 积分";
+            .todayMax = 20} << u"checkmark.seal.fill"_s
+                                    << u"3 天"_s << u"今天已签到，连续 3 天 · 40 积分"_s;
     }
 
     void checkin()
@@ -290,7 +244,7 @@ private Q_SLOTS:
             labels.append(rawValue(mode));
             QCOMPARE(panelModeFromRawValue(rawValue(mode)), std::optional(mode));
         }
-        QCOMPARE(labels, (QStringList {"日历", "全部", "已完成", "记录"}));
+        QCOMPARE(labels, (QStringList {u"日历"_s, u"全部"_s, u"已完成"_s, u"记录"_s}));
         QCOMPARE(panelModeFromRawValue(u"月历"), std::nullopt);
     }
 };

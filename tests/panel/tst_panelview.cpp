@@ -32,6 +32,7 @@
 
 using namespace tokala;
 using namespace tokala::test;
+using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
@@ -128,33 +129,37 @@ private:
 
     void serveReminders()
     {
-        m_service.data.insert("reminders",
+        m_service.data.insert(u"reminders"_s,
             page({
-                reminderJson("o", "2026-05-06", "todo", "昨天的账单"),
-                reminderJson("t", "2026-05-07", "weekly", "周会"),
-                reminderJson("s", "2026-05-09", "todo", "取快递"),
-                reminderJson("f", "2026-05-20", "countdown", "考试"),
+                reminderJson(u"o"_s, u"2026-05-06"_s, u"todo"_s, u"昨天的账单"_s),
+                reminderJson(u"t"_s, u"2026-05-07"_s, u"weekly"_s, u"周会"_s),
+                reminderJson(u"s"_s, u"2026-05-09"_s, u"todo"_s, u"取快递"_s),
+                reminderJson(u"f"_s, u"2026-05-20"_s, u"countdown"_s, u"考试"_s),
             }));
-        m_service.data.insert("completed",
-            page({reminderJson("c1", "2026-05-01", "todo", "买菜"),
-                reminderJson("c2", "2026-05-02", "todo", "交电费")}));
-        m_service.data.insert("stats", QJsonObject {{"total", 6}, {"active", 4}, {"completed", 2}});
-        m_service.data.insert("logs",
-            QJsonObject {{"list",
-                QJsonArray {QJsonObject {{"_id", "l1"}, {"reminder_title", "周会"},
-                    {"channels", QJsonArray {"wechat", "email"}},
-                    {"results", QJsonObject {{"wechat", true}, {"email", false}}},
-                    {"sent_at", "2026-05-06T01:00:00Z"}}}}});
-        m_service.data.insert("holidays",
-            QJsonObject {{"list",
+        m_service.data.insert(u"completed"_s,
+            page({reminderJson(u"c1"_s, u"2026-05-01"_s, u"todo"_s, u"买菜"_s),
+                reminderJson(u"c2"_s, u"2026-05-02"_s, u"todo"_s, u"交电费"_s)}));
+        m_service.data.insert(
+            u"stats"_s, QJsonObject {{u"total"_s, 6}, {u"active"_s, 4}, {u"completed"_s, 2}});
+        m_service.data.insert(u"logs"_s,
+            QJsonObject {{u"list"_s,
+                QJsonArray {QJsonObject {{u"_id"_s, u"l1"_s}, {u"reminder_title"_s, u"周会"_s},
+                    {u"channels"_s, QJsonArray {u"wechat"_s, u"email"_s}},
+                    {u"results"_s, QJsonObject {{u"wechat"_s, true}, {u"email"_s, false}}},
+                    {u"sent_at"_s, u"2026-05-06T01:00:00Z"_s}}}}});
+        m_service.data.insert(u"holidays"_s,
+            QJsonObject {{u"list"_s,
                 QJsonArray {
-                    QJsonObject {
-                        {"date", "2026-05-08"}, {"name", "护士节前夜"}, {"type", "holiday"}},
-                    QJsonObject {{"date", "2026-05-05"}, {"name", "立夏"}, {"type", "term"}},
-                    QJsonObject {{"date", "2026-05-10"}, {"name", "母亲节"}, {"type", "festival"}},
+                    QJsonObject {{u"date"_s, u"2026-05-08"_s}, {u"name"_s, u"护士节前夜"_s},
+                        {u"type"_s, u"holiday"_s}},
+                    QJsonObject {{u"date"_s, u"2026-05-05"_s}, {u"name"_s, u"立夏"_s},
+                        {u"type"_s, u"term"_s}},
+                    QJsonObject {{u"date"_s, u"2026-05-10"_s}, {u"name"_s, u"母亲节"_s},
+                        {u"type"_s, u"festival"_s}},
                 }}});
-        m_service.data.insert("membership",
-            QJsonObject {{"growth", QJsonObject {{"level_name", "Lv3"}, {"quota", 30}}}});
+        m_service.data.insert(u"membership"_s,
+            QJsonObject {
+                {u"growth"_s, QJsonObject {{u"level_name"_s, u"Lv3"_s}, {u"quota"_s, 30}}}});
     }
 
 private Q_SLOTS:
@@ -175,9 +180,9 @@ private Q_SLOTS:
         QTest::addColumn<bool>("bootstrapped");
         QTest::addColumn<QString>("shown");
 
-        QTest::newRow("checking") << true << false << "checking";
-        QTest::newRow("signed out") << false << true << "loginView";
-        QTest::newRow("signed in") << true << true << "panel.content";
+        QTest::newRow("checking") << true << false << u"checking"_s;
+        QTest::newRow("signed out") << false << true << u"loginView"_s;
+        QTest::newRow("signed in") << true << true << u"panel.content"_s;
     }
 
     void loginStateDecidesWhatShows()
@@ -207,7 +212,7 @@ private Q_SLOTS:
             QVERIFY(
                 waitUntil([&] { return m_service.opSet() == FakeReminderService::fullRefresh; }));
         else
-            QVERIFY(!m_service.ops().contains("reminders"));
+            QVERIFY(!m_service.ops().contains(u"reminders"_s));
     }
 
     void appearingRefreshesFully_data()
@@ -288,7 +293,7 @@ private Q_SLOTS:
         QSignalSpy loading(store.get(), &ReminderStore::loadingChanged);
         panel.show();
         QVERIFY(waitUntil([&] { return loading.count() >= 2 && !store->loading(); }));
-        QCOMPARE(shownWhileAsked, QStringList {"loading"});
+        QCOMPARE(shownWhileAsked, QStringList {u"loading"_s});
         QCOMPARE(bodyPage(panel), QStringLiteral("fullBody"));
 
         // A later refresh of a store that holds reminders keeps the list on screen.
@@ -296,7 +301,7 @@ private Q_SLOTS:
         QVERIFY(store->loading());
         QCOMPARE(bodyPage(panel), QStringLiteral("fullBody"));
         QVERIFY(waitUntil([&] { return !store->loading(); }));
-        QCOMPARE(shownWhileAsked, (QStringList {"loading", "fullBody"}));
+        QCOMPARE(shownWhileAsked, (QStringList {u"loading"_s, u"fullBody"_s}));
         m_service.onRequest = nullptr;
     }
 
@@ -305,7 +310,7 @@ private Q_SLOTS:
         const auto clock = MockClock::install(now());
         const auto auth = m_service.makeAuth();
         const auto store = m_service.makeStore();
-        m_service.overrides.insert("reminders", {200, R"({"code":500,"msg":"数据库忙"})"});
+        m_service.overrides.insert(u"reminders"_s, {200, R"({"code":500,"msg":"数据库忙"})"});
         PanelView panel(*auth, *store, layout(true));
         panel.show();
         QVERIFY(waitUntil([&] { return bodyPage(panel) == u"error"; }));
@@ -338,24 +343,25 @@ private Q_SLOTS:
         const PanelListView *list = shownList(*panel);
         QVERIFY(list);
         QCOMPARE(list->objectName(), QStringLiteral("compactList"));
-        QCOMPARE(
-            sections(list), (QStringList {"section.overdue", "section.today", "section.soon"}));
+        QCOMPARE(sections(list),
+            (QStringList {u"section.overdue"_s, u"section.today"_s, u"section.soon"_s}));
         QCOMPARE(rowTexts(list, RowKind::section),
-            (QStringList {"已逾期", "今天", "未来 3 天", "节日 · 节气"}));
+            (QStringList {u"已逾期"_s, u"今天"_s, u"未来 3 天"_s, u"节日 · 节气"_s}));
         QCOMPARE(rowTexts(list, RowKind::section, PanelListModel::DetailRole),
-            (QStringList {"1", "1", "1", "2"}));
-        QCOMPARE(rowTexts(list, RowKind::reminder), (QStringList {"昨天的账单", "周会", "取快递"}));
+            (QStringList {u"1"_s, u"1"_s, u"1"_s, u"2"_s}));
+        QCOMPARE(rowTexts(list, RowKind::reminder),
+            (QStringList {u"昨天的账单"_s, u"周会"_s, u"取快递"_s}));
         QCOMPARE(rowTexts(list, RowKind::reminder, PanelListModel::DetailRole),
-            (QStringList {"05-06  09:00", "今天  09:00", "05-09  09:00"}));
+            (QStringList {u"05-06  09:00"_s, u"今天  09:00"_s, u"05-09  09:00"_s}));
 
         // Holidays from today to three days ahead, by date, on the last card.
         QCOMPARE(rowTexts(list, RowKind::section, PanelListModel::IdRole).last(),
             QStringLiteral("holidays"));
-        QCOMPARE(rowTexts(list, RowKind::holiday), (QStringList {"护士节前夜", "母亲节"}));
+        QCOMPARE(rowTexts(list, RowKind::holiday), (QStringList {u"护士节前夜"_s, u"母亲节"_s}));
         QCOMPARE(rowTexts(list, RowKind::holiday, PanelListModel::DetailRole),
-            (QStringList {"明天", "05-10"}));
+            (QStringList {u"明天"_s, u"05-10"_s}));
         QCOMPARE(rowTexts(list, RowKind::holiday, PanelListModel::SymbolRole),
-            (QStringList {"party.popper.fill", "leaf.fill"}));
+            (QStringList {u"party.popper.fill"_s, u"leaf.fill"_s}));
         QCOMPARE(
             list->panelModel()->rowAt(list->panelModel()->rowCount() - 1).kind, RowKind::holiday);
 
@@ -386,13 +392,13 @@ private Q_SLOTS:
 
         QTest::newRow("nothing at all") << QJsonArray {} << QJsonArray {} << true;
         QTest::newRow("only something far off")
-            << QJsonArray {reminderJson("f", "2026-06-01")} << QJsonArray {} << false;
-        QTest::newRow("only a holiday")
-            << QJsonArray {}
-            << QJsonArray {QJsonObject {{"date", "2026-05-07"}, {"name", "立夏"}, {"type", "term"}}}
-            << false;
+            << QJsonArray {reminderJson(u"f"_s, u"2026-06-01"_s)} << QJsonArray {} << false;
+        QTest::newRow("only a holiday") << QJsonArray {}
+                                        << QJsonArray {QJsonObject {{u"date"_s, u"2026-05-07"_s},
+                                               {u"name"_s, u"立夏"_s}, {u"type"_s, u"term"_s}}}
+                                        << false;
         QTest::newRow("only one done") << QJsonArray {QJsonObject {
-            {"_id", "d"}, {"status", "completed"}, {"next_date", "2026-05-07"}}}
+            {u"_id"_s, u"d"_s}, {u"status"_s, u"completed"_s}, {u"next_date"_s, u"2026-05-07"_s}}}
                                        << QJsonArray {} << true;
     }
 
@@ -402,8 +408,8 @@ private Q_SLOTS:
         QFETCH(QJsonArray, holidays);
         QFETCH(bool, empty);
         const auto clock = MockClock::install(now());
-        m_service.data.insert("reminders", page(reminders));
-        m_service.data.insert("holidays", QJsonObject {{"list", holidays}});
+        m_service.data.insert(u"reminders"_s, page(reminders));
+        m_service.data.insert(u"holidays"_s, QJsonObject {{u"list"_s, holidays}});
         const auto auth = m_service.makeAuth();
         const auto store = m_service.makeStore();
         const auto panel = shownPanel(*auth, *store, true);
@@ -414,11 +420,11 @@ private Q_SLOTS:
         const QStringList state = rowTexts(list, RowKind::emptyState);
         QCOMPARE(state.size(), empty ? 1 : 0);
         if (empty) {
-            QCOMPARE(state, QStringList {"没有待办"});
+            QCOMPARE(state, QStringList {u"没有待办"_s});
             QCOMPARE(rowTexts(list, RowKind::emptyState, PanelListModel::DetailRole),
-                QStringList {"享受清净，或者在上面添一条"});
+                QStringList {u"享受清净，或者在上面添一条"_s});
             QCOMPARE(rowTexts(list, RowKind::emptyState, PanelListModel::SymbolRole),
-                QStringList {"checkmark.circle"});
+                QStringList {u"checkmark.circle"_s});
             QCOMPARE(list->panelModel()->rowCount(), 1);
         }
     }
@@ -452,15 +458,15 @@ private Q_SLOTS:
             QTest::keyClick(field, Qt::Key_Return);
 
         QCOMPARE(field->text(), QString()); // before the service has even been asked
-        QVERIFY(waitUntil([&] { return m_service.count("create") == 1; }));
+        QVERIFY(waitUntil([&] { return m_service.count(u"create"_s) == 1; }));
         QCOMPARE(fieldWhileAsked, QStringList {QString()});
-        const QJsonObject data = m_service.bodyOf("create").value("data").toObject();
-        QCOMPARE(data.value("title").toString(), QStringLiteral("买牛奶"));
-        QCOMPARE(data.value("type").toString(), QStringLiteral("todo"));
-        QCOMPARE(
-            data.value("config").toObject().value("date").toString(), QStringLiteral("2026-05-07"));
+        const QJsonObject data = m_service.bodyOf(u"create"_s).value(u"data"_s).toObject();
+        QCOMPARE(data.value(u"title"_s).toString(), QStringLiteral("买牛奶"));
+        QCOMPARE(data.value(u"type"_s).toString(), QStringLiteral("todo"));
+        QCOMPARE(data.value(u"config"_s).toObject().value(u"date"_s).toString(),
+            QStringLiteral("2026-05-07"));
         // The store refreshes after the answer.
-        QVERIFY(waitUntil([&] { return m_service.count("reminders") == 1; }));
+        QVERIFY(waitUntil([&] { return m_service.count(u"reminders"_s) == 1; }));
         m_service.onRequest = nullptr;
     }
 
@@ -492,14 +498,11 @@ private Q_SLOTS:
         QTest::addColumn<QString>("button");
         QTest::addColumn<QString>("window");
 
-        QTest::newRow("quick add: kinds and times") << true << "quickAdd.compose"
-                                                    << "newReminder";
-        QTest::newRow("quick add: Duka Store") << true << "quickAdd.dukaStore"
-                                               << "dukaStore";
-        QTest::newRow("footer, popup") << true << "footer.new"
-                                       << "newReminder";
-        QTest::newRow("footer, window") << false << "footer.new"
-                                        << "newReminder";
+        QTest::newRow("quick add: kinds and times")
+            << true << u"quickAdd.compose"_s << u"newReminder"_s;
+        QTest::newRow("quick add: Duka Store") << true << u"quickAdd.dukaStore"_s << u"dukaStore"_s;
+        QTest::newRow("footer, popup") << true << u"footer.new"_s << u"newReminder"_s;
+        QTest::newRow("footer, window") << false << u"footer.new"_s << u"newReminder"_s;
     }
 
     void buttonsOpenWindows()
@@ -526,11 +529,11 @@ private Q_SLOTS:
         const auto panel = shownPanel(*auth, *store, false);
 
         const QList<std::pair<QString, QString>> expected {
-            {"footer.new", "新建提醒"},
-            {"footer.refresh", "刷新"},
-            {"footer.miniprogram", "扫码打开「嘟卡提醒」小程序"},
-            {"footer.checkin", "签到可得 0~0 积分"},
-            {"footer.settings", "设置"},
+            {u"footer.new"_s, u"新建提醒"_s},
+            {u"footer.refresh"_s, u"刷新"_s},
+            {u"footer.miniprogram"_s, u"扫码打开「嘟卡提醒」小程序"_s},
+            {u"footer.checkin"_s, u"签到可得 0~0 积分"_s},
+            {u"footer.settings"_s, u"设置"_s},
         };
         int previousX = -1;
         for (const auto &[name, tooltip] : expected) {
@@ -588,16 +591,13 @@ private Q_SLOTS:
         QTest::addColumn<QString>("tooltip");
         QTest::addColumn<bool>("enabled");
 
-        QTest::newRow("not yet") << QJsonValue(
-            QJsonObject {{"points", 40}, {"streak", 2}, {"today_min", 5}, {"today_max", 20}})
-                                 << "签到"
-                                 << "签到可得 5~20 积分" << true;
-        QTest::newRow("checked in")
-            << QJsonValue(QJsonObject {{"points", 40}, {"streak", 3}, {"checked_today", true}})
-            << "3 天"
-            << "今天已签到，连续 3 天 · 40 积分" << false;
-        QTest::newRow("unknown") << QJsonValue() << ""
-                                 << "" << false;
+        QTest::newRow("not yet") << QJsonValue(QJsonObject {
+            {u"points"_s, 40}, {u"streak"_s, 2}, {u"today_min"_s, 5}, {u"today_max"_s, 20}})
+                                 << u"签到"_s << u"签到可得 5~20 积分"_s << true;
+        QTest::newRow("checked in") << QJsonValue(
+            QJsonObject {{u"points"_s, 40}, {u"streak"_s, 3}, {u"checked_today"_s, true}})
+                                    << u"3 天"_s << u"今天已签到，连续 3 天 · 40 积分"_s << false;
+        QTest::newRow("unknown") << QJsonValue() << u""_s << u""_s << false;
     }
 
     void checkinButton()
@@ -608,9 +608,9 @@ private Q_SLOTS:
         QFETCH(bool, enabled);
         const auto clock = MockClock::install(now());
         if (info.isNull())
-            m_service.overrides.insert("checkinInfo", {500, {}});
+            m_service.overrides.insert(u"checkinInfo"_s, {500, {}});
         else
-            m_service.data.insert("checkinInfo", info);
+            m_service.data.insert(u"checkinInfo"_s, info);
         const auto auth = m_service.makeAuth();
         const auto store = m_service.makeStore();
         const auto panel = shownPanel(*auth, *store, true);
@@ -628,19 +628,20 @@ private Q_SLOTS:
     void checkingIn()
     {
         const auto clock = MockClock::install(now());
-        m_service.data.insert("checkinInfo",
-            QJsonObject {{"points", 40}, {"streak", 2}, {"today_min", 5}, {"today_max", 20}});
+        m_service.data.insert(u"checkinInfo"_s,
+            QJsonObject {
+                {u"points"_s, 40}, {u"streak"_s, 2}, {u"today_min"_s, 5}, {u"today_max"_s, 20}});
         const auto auth = m_service.makeAuth();
         const auto store = m_service.makeStore();
         const auto panel = shownPanel(*auth, *store, false);
-        m_service.data.insert(
-            "checkinInfo", QJsonObject {{"points", 52}, {"streak", 3}, {"checked_today", true}});
+        m_service.data.insert(u"checkinInfo"_s,
+            QJsonObject {{u"points"_s, 52}, {u"streak"_s, 3}, {u"checked_today"_s, true}});
         m_service.clearRequests();
 
         auto *button = child<QToolButton>(*panel, QStringLiteral("footer.checkin"));
         button->click();
         QVERIFY(waitUntil([&] { return !button->isEnabled(); }));
-        QCOMPARE(m_service.ops(), (QStringList {"checkin", "checkinInfo"}));
+        QCOMPARE(m_service.ops(), (QStringList {u"checkin"_s, u"checkinInfo"_s}));
         QCOMPARE(button->text(), QStringLiteral("3 天"));
         QCOMPARE(button->toolTip(), QStringLiteral("今天已签到，连续 3 天 · 52 积分"));
     }
@@ -691,31 +692,35 @@ private Q_SLOTS:
         QTest::addColumn<bool>("search");
 
         const QStringList none;
-        QTest::newRow("calendar") << true << PanelMode::calendar << ""
-                                  << QStringList {"section.weekly"}
-                                  << QStringList {"5月7日 周四 · 今天", "周会"} << "" << false;
-        QTest::newRow("all") << true << PanelMode::all << ""
-                             << QStringList {"section.todo", "section.weekly", "section.countdown"}
-                             << QStringList {"昨天的账单", "取快递", "周会", "考试"} << "" << true;
-        QTest::newRow("done") << true << PanelMode::done << "" << none
-                              << QStringList {"买菜", "交电费"} << "" << true;
-        QTest::newRow("done, searched")
-            << true << PanelMode::done << "电" << none << QStringList {"交电费"} << "" << true;
-        QTest::newRow("logs") << true << PanelMode::logs << "" << none
-                              << QStringList {"周会", "05-06 09:00  微信、邮件", "邮件 发送失败"}
-                              << "" << false;
+        QTest::newRow("calendar") << true << PanelMode::calendar << u""_s
+                                  << QStringList {u"section.weekly"_s}
+                                  << QStringList {u"5月7日 周四 · 今天"_s, u"周会"_s} << u""_s
+                                  << false;
+        QTest::newRow("all") << true << PanelMode::all << u""_s
+                             << QStringList {u"section.todo"_s, u"section.weekly"_s,
+                                    u"section.countdown"_s}
+                             << QStringList {u"昨天的账单"_s, u"取快递"_s, u"周会"_s, u"考试"_s}
+                             << u""_s << true;
+        QTest::newRow("done") << true << PanelMode::done << u""_s << none
+                              << QStringList {u"买菜"_s, u"交电费"_s} << u""_s << true;
+        QTest::newRow("done, searched") << true << PanelMode::done << u"电"_s << none
+                                        << QStringList {u"交电费"_s} << u""_s << true;
+        QTest::newRow("logs") << true << PanelMode::logs << u""_s << none
+                              << QStringList {u"周会"_s, u"05-06 09:00  微信、邮件"_s,
+                                     u"邮件 发送失败"_s}
+                              << u""_s << false;
 
         QTest::newRow("calendar, empty")
-            << false << PanelMode::calendar << "" << none << QStringList {"5月7日 周四 · 今天"}
-            << "这天没有安排" << false;
+            << false << PanelMode::calendar << u""_s << none
+            << QStringList {u"5月7日 周四 · 今天"_s} << u"这天没有安排"_s << false;
         QTest::newRow("all, empty")
-            << false << PanelMode::all << "" << none << none << "还没有提醒" << true;
+            << false << PanelMode::all << u""_s << none << none << u"还没有提醒"_s << true;
         QTest::newRow("done, empty")
-            << false << PanelMode::done << "" << none << none << "还没有完成的提醒" << true;
+            << false << PanelMode::done << u""_s << none << none << u"还没有完成的提醒"_s << true;
         QTest::newRow("done, no match")
-            << true << PanelMode::done << "abc" << none << none << "没有匹配的记录" << true;
+            << true << PanelMode::done << u"abc"_s << none << none << u"没有匹配的记录"_s << true;
         QTest::newRow("logs, empty")
-            << false << PanelMode::logs << "" << none << none << "还没有发送记录" << false;
+            << false << PanelMode::logs << u""_s << none << none << u"还没有发送记录"_s << false;
     }
 
     void modes()
@@ -734,7 +739,7 @@ private Q_SLOTS:
         const auto store = m_service.makeStore();
         const auto panel = shownPanel(*auth, *store, false);
         QCOMPARE(panel->mode(), PanelMode::calendar);
-        QCOMPARE(panel->selectedDay(), QStringLiteral("2026-05-07"));
+        QCOMPARE(panel->selectedDay().text(), QStringLiteral("2026-05-07"));
 
         child<QAbstractButton>(*panel, QStringLiteral("mode.") + identifier(mode))->click();
         QCOMPARE(panel->mode(), mode);
@@ -763,7 +768,7 @@ private Q_SLOTS:
         for (const PanelMode mode : allPanelModes)
             labels.append(
                 child<QAbstractButton>(panel, QStringLiteral("mode.") + identifier(mode))->text());
-        QCOMPARE(labels, (QStringList {"日历", "全部", "已完成", "记录"}));
+        QCOMPARE(labels, (QStringList {u"日历"_s, u"全部"_s, u"已完成"_s, u"记录"_s}));
     }
 
     void searchField()
@@ -787,7 +792,7 @@ private Q_SLOTS:
         QCOMPARE(store->keyword(), QStringLiteral("快递"));
         QVERIFY(clear->isVisible());
         runPendingEvents(); // the list is rebuilt on the next turn
-        QCOMPARE(rowTexts(shownList(*panel), RowKind::reminder), QStringList {"取快递"});
+        QCOMPARE(rowTexts(shownList(*panel), RowKind::reminder), QStringList {u"取快递"_s});
         QCOMPARE(counter->text(), QStringLiteral("1/4"));
 
         clear->click();
@@ -832,7 +837,7 @@ private Q_SLOTS:
 
         // A refresh without that reminder closes it.
         m_service.data.insert(
-            "reminders", page({reminderJson("t", "2026-05-07", "weekly", "周会")}));
+            u"reminders"_s, page({reminderJson(u"t"_s, u"2026-05-07"_s, u"weekly"_s, u"周会"_s)}));
         child<QAbstractButton>(*panel, QStringLiteral("footer.refresh"))->click();
         QVERIFY(waitUntil([&] { return resets.count() == 1; }));
         QVERIFY(!list->actions()->detail());
@@ -851,8 +856,9 @@ private Q_SLOTS:
         QFETCH(bool, compact);
         const auto clock = MockClock::install(now());
         serveReminders();
-        m_service.data.insert("checkinInfo",
-            QJsonObject {{"points", 40}, {"streak", 2}, {"today_min", 5}, {"today_max", 20}});
+        m_service.data.insert(u"checkinInfo"_s,
+            QJsonObject {
+                {u"points"_s, 40}, {u"streak"_s, 2}, {u"today_min"_s, 5}, {u"today_max"_s, 20}});
         const auto auth = m_service.makeAuth();
         const auto store = m_service.makeStore();
         const auto panel = shownPanel(*auth, *store, compact);
@@ -902,8 +908,9 @@ private Q_SLOTS:
         QFETCH(PanelMode, mode);
         const auto clock = MockClock::install(now());
         serveReminders();
-        m_service.data.insert("checkinInfo",
-            QJsonObject {{"points", 40}, {"streak", 2}, {"today_min", 5}, {"today_max", 20}});
+        m_service.data.insert(u"checkinInfo"_s,
+            QJsonObject {
+                {u"points"_s, 40}, {u"streak"_s, 2}, {u"today_min"_s, 5}, {u"today_max"_s, 20}});
         const auto auth = m_service.makeAuth();
         const auto store = m_service.makeStore();
         const auto panel = shownPanel(*auth, *store, compact);
@@ -945,7 +952,7 @@ private Q_SLOTS:
             QCOMPARE(tab->state().selected, chosen);
             QVERIFY(!tab->state().checkable);
         }
-        QCOMPARE(tabs, (QStringList {"日历", "全部", "已完成", "记录"}));
+        QCOMPARE(tabs, (QStringList {u"日历"_s, u"全部"_s, u"已完成"_s, u"记录"_s}));
     }
 
     void aTabIsChosenByItsAction()
@@ -981,7 +988,8 @@ private Q_SLOTS:
         for (int row = 0; row < table->rowCount(); ++row)
             read.append(table->cellAt(row, 0)->text(QAccessible::Name));
         QCOMPARE(read.mid(0, 4),
-            (QStringList {"已逾期 1", "昨天的账单 05-06  09:00", "今天 1", "周会 今天  09:00"}));
+            (QStringList {
+                u"已逾期 1"_s, u"昨天的账单 05-06  09:00"_s, u"今天 1"_s, u"周会 今天  09:00"_s}));
         QCOMPARE(read.last(), QStringLiteral("母亲节 05-10"));
         // A reminder's description says its kind and how to complete it.
         QCOMPARE(table->cellAt(1, 0)->text(QAccessible::Description),
@@ -996,8 +1004,8 @@ private Q_SLOTS:
         const auto clock = MockClock::install(now());
         QJsonArray many;
         for (int i = 0; i < 200; ++i)
-            many.append(reminderJson(QStringLiteral("m%1").arg(i), "2026-05-09"));
-        m_service.data.insert("reminders", page(many));
+            many.append(reminderJson(QStringLiteral("m%1").arg(i), u"2026-05-09"_s));
+        m_service.data.insert(u"reminders"_s, page(many));
         const auto auth = m_service.makeAuth();
         const auto store = m_service.makeStore();
         const auto panel = shownPanel(*auth, *store, false);
@@ -1009,8 +1017,9 @@ private Q_SLOTS:
         const int middle = list->verticalScrollBar()->value();
 
         // A refresh that changes a row keeps the place…
-        many.replace(0, reminderJson(QStringLiteral("m0"), "2026-05-09", "todo", "改过的"));
-        m_service.data.insert("reminders", page(many));
+        many.replace(
+            0, reminderJson(QStringLiteral("m0"), u"2026-05-09"_s, u"todo"_s, u"改过的"_s));
+        m_service.data.insert(u"reminders"_s, page(many));
         QSignalSpy resets(list->panelModel(), &QAbstractItemModel::modelReset);
         child<QAbstractButton>(*panel, QStringLiteral("footer.refresh"))->click();
         QVERIFY(waitUntil([&] { return resets.count() == 1; }));
@@ -1026,7 +1035,7 @@ private Q_SLOTS:
     void counterHiddenWhenTheRefreshFails()
     {
         const auto clock = MockClock::install(now());
-        m_service.overrides.insert("stats", {500, {}});
+        m_service.overrides.insert(u"stats"_s, {500, {}});
         const auto auth = m_service.makeAuth();
         const auto store = m_service.makeStore();
         const auto panel = shownPanel(*auth, *store, false);

@@ -38,6 +38,7 @@
 using namespace tokala;
 using namespace tokala::test;
 using namespace std::chrono_literals;
+using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
@@ -60,7 +61,7 @@ Reminder reminder(const QString &type, const QString &due,
     const QString &time = QStringLiteral("09:00"), const QString &id = QStringLiteral("r1"))
 {
     QJsonObject object = reminderJson(id, due, type, QStringLiteral("交房租"));
-    object.insert(QStringLiteral("advance"), QJsonObject {{"time", time}});
+    object.insert(QStringLiteral("advance"), QJsonObject {{u"time"_s, time}});
     return decoded(object);
 }
 
@@ -205,13 +206,13 @@ private:
     std::unique_ptr<PanelListView> listOf(const QList<Reminder> &items)
     {
         return listOf(PanelContents::all(
-            PanelDays::current(), {{"todo", "待办", Tint::secondaryLabel, items}}));
+            PanelDays::current(), {{u"todo"_s, u"待办"_s, Tint::secondaryLabel, items}}));
     }
 
     // The store holding the reminders of `objects`, as after a refresh.
     QList<Reminder> load(const QJsonArray &objects)
     {
-        m_service.data.insert("reminders", page(objects));
+        m_service.data.insert(u"reminders"_s, page(objects));
         awaitTask(m_store->load(*m_auth, false));
         return m_store->items();
     }
@@ -254,14 +255,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("today");
 
-        QTest::newRow("today") << "2026-05-07"
-                               << "今天  08:30" << true;
-        QTest::newRow("tomorrow") << "2026-05-08"
-                                  << "明天  08:30" << false;
-        QTest::newRow("3 March") << "2026-03-03"
-                                 << "03-03  08:30" << false;
-        QTest::newRow("another year") << "2027-01-02"
-                                      << "2027-01-02  08:30" << false;
+        QTest::newRow("today") << u"2026-05-07"_s << u"今天  08:30"_s << true;
+        QTest::newRow("tomorrow") << u"2026-05-08"_s << u"明天  08:30"_s << false;
+        QTest::newRow("3 March") << u"2026-03-03"_s << u"03-03  08:30"_s << false;
+        QTest::newRow("another year") << u"2027-01-02"_s << u"2027-01-02  08:30"_s << false;
     }
 
     void dateLine()
@@ -293,16 +290,11 @@ private Q_SLOTS:
         QTest::addColumn<QString>("type");
         QTest::addColumn<QString>("tooltip");
 
-        QTest::newRow("weekly") << "weekly"
-                                << "完成本次，下次照常提醒";
-        QTest::newRow("todo") << "todo"
-                              << "标记完成";
-        QTest::newRow("countdown") << "countdown"
-                                   << "标记完成";
-        QTest::newRow("health") << "health"
-                                << "完成本次，下次照常提醒";
-        QTest::newRow("unknown kind") << "meeting"
-                                      << "完成本次，下次照常提醒";
+        QTest::newRow("weekly") << u"weekly"_s << u"完成本次，下次照常提醒"_s;
+        QTest::newRow("todo") << u"todo"_s << u"标记完成"_s;
+        QTest::newRow("countdown") << u"countdown"_s << u"标记完成"_s;
+        QTest::newRow("health") << u"health"_s << u"完成本次，下次照常提醒"_s;
+        QTest::newRow("unknown kind") << u"meeting"_s << u"完成本次，下次照常提醒"_s;
     }
 
     void completeTooltip()
@@ -353,16 +345,16 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("change"); // what takes the first reminder away
 
-        QTest::newRow("its circle clicked") << "click";
-        QTest::newRow("Space") << "space";
-        QTest::newRow("completed elsewhere") << "refresh";
+        QTest::newRow("its circle clicked") << u"click"_s;
+        QTest::newRow("Space") << u"space"_s;
+        QTest::newRow("completed elsewhere") << u"refresh"_s;
     }
 
     void aRowSlidingUnderAStillPointerIsNotHovered()
     {
         QFETCH(QString, change);
-        const QList<Reminder> items
-            = load({reminderJson("r1", "2026-05-07"), reminderJson("r2", "2026-05-07")});
+        const QList<Reminder> items = load(
+            {reminderJson(u"r1"_s, u"2026-05-07"_s), reminderJson(u"r2"_s, u"2026-05-07"_s)});
         const auto list = listOf(items);
         m_service.clearRequests();
         PanelListModel &model = *list->panelModel();
@@ -388,12 +380,13 @@ private Q_SLOTS:
             QTest::keyClick(list.get(), Qt::Key_Space);
         }
         if (change != u"refresh") {
-            QVERIFY(waitUntil([&] { return m_service.count("setStatus") == 1; }));
-            QCOMPARE(m_service.bodyOf("setStatus").value("id").toString(), QStringLiteral("r1"));
+            QVERIFY(waitUntil([&] { return m_service.count(u"setStatus"_s) == 1; }));
+            QCOMPARE(
+                m_service.bodyOf(u"setStatus"_s).value(u"id"_s).toString(), QStringLiteral("r1"));
         }
         // The list is built again without it, as the panel does.
         QVERIFY(model.setContent(PanelContents::all(
-            model.content().days, {{"todo", "待办", Tint::secondaryLabel, items.mid(1)}})));
+            model.content().days, {{u"todo"_s, u"待办"_s, Tint::secondaryLabel, items.mid(1)}})));
         QCOMPARE(circleOf(*list, model.indexOfReminder(QStringLiteral("r2"))), circle);
 
         // The platform says the pointer is where it was: the row that slid under it is not
@@ -408,7 +401,7 @@ private Q_SLOTS:
 
         if (change != u"refresh")
             QVERIFY(waitUntil(
-                [&] { return m_service.count("reminders") == 1 && !m_store->loading(); }));
+                [&] { return m_service.count(u"reminders"_s) == 1 && !m_store->loading(); }));
     }
 
     void aRowThatStaysUnderThePointerKeepsItsHover()
@@ -422,8 +415,8 @@ private Q_SLOTS:
         hover(*list, circle.center());
 
         // A change elsewhere in the list leaves the row under the pointer as it was.
-        QVERIFY(model.setContent(PanelContents::all(
-            model.content().days, {{"todo", "待办", Tint::secondaryLabel, {first, second}}})));
+        QVERIFY(model.setContent(PanelContents::all(model.content().days,
+            {{u"todo"_s, u"待办"_s, Tint::secondaryLabel, {first, second}}})));
         hover(*list, circle.center());
         QVERIFY(list->panelDelegate()->hoverShown());
         const QImage image = list->viewport()->grab(circle).toImage();
@@ -433,8 +426,8 @@ private Q_SLOTS:
 
     void clickingTheCircleCompletes()
     {
-        const QList<Reminder> items
-            = load({reminderJson("r1", "2026-05-07"), reminderJson("r2", "2026-05-08")});
+        const QList<Reminder> items = load(
+            {reminderJson(u"r1"_s, u"2026-05-07"_s), reminderJson(u"r2"_s, u"2026-05-08"_s)});
         const auto list = listOf(items);
         m_service.clearRequests();
 
@@ -448,28 +441,28 @@ private Q_SLOTS:
             if (op != u"setStatus")
                 return;
             heldWhileAsked = m_store->items().size();
-            refreshesWhileAsked = m_service.count("reminders");
+            refreshesWhileAsked = m_service.count(u"reminders"_s);
         };
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, circleOf(*list, row).center());
-        QVERIFY(waitUntil([&] { return m_service.count("setStatus") == 1; }));
+        QVERIFY(waitUntil([&] { return m_service.count(u"setStatus"_s) == 1; }));
         QCOMPARE(heldWhileAsked, std::optional<qsizetype>(1)); // gone before the answer
         QCOMPARE(refreshesWhileAsked, std::optional<qsizetype>(0));
-        QCOMPARE(m_service.bodyOf("setStatus").value("id").toString(), QStringLiteral("r1"));
+        QCOMPARE(m_service.bodyOf(u"setStatus"_s).value(u"id"_s).toString(), QStringLiteral("r1"));
         QVERIFY(!list->actions()->detail()); // the circle does not open the detail
         // The store refreshes after the change; let it finish before the next test.
         QVERIFY(
-            waitUntil([&] { return m_service.count("reminders") == 1 && !m_store->loading(); }));
+            waitUntil([&] { return m_service.count(u"reminders"_s) == 1 && !m_store->loading(); }));
         m_service.onRequest = nullptr;
     }
 
     void keyboard()
     {
-        const QList<Reminder> items
-            = load({reminderJson("r1", "2026-05-07"), reminderJson("r2", "2026-05-08")});
+        const QList<Reminder> items = load(
+            {reminderJson(u"r1"_s, u"2026-05-07"_s), reminderJson(u"r2"_s, u"2026-05-08"_s)});
         // Two cards: moving down from the first reminder passes the second card's header.
         const auto list = listOf(PanelContents::all(PanelDays::current(),
-            {{"a", "甲", Tint::secondaryLabel, {items.at(0)}},
-                {"b", "乙", Tint::secondaryLabel, {items.at(1)}}}));
+            {{u"a"_s, u"甲"_s, Tint::secondaryLabel, {items.at(0)}},
+                {u"b"_s, u"乙"_s, Tint::secondaryLabel, {items.at(1)}}}));
         m_service.clearRequests();
         list->activateWindow();
         list->setFocus(Qt::TabFocusReason);
@@ -497,10 +490,10 @@ private Q_SLOTS:
         // Space completes.
         list->setFocus(Qt::TabFocusReason);
         QTest::keyClick(list.get(), Qt::Key_Space);
-        QVERIFY(waitUntil([&] { return m_service.count("setStatus") == 1; }));
-        QCOMPARE(m_service.bodyOf("setStatus").value("id").toString(), QStringLiteral("r2"));
+        QVERIFY(waitUntil([&] { return m_service.count(u"setStatus"_s) == 1; }));
+        QCOMPARE(m_service.bodyOf(u"setStatus"_s).value(u"id"_s).toString(), QStringLiteral("r2"));
         QVERIFY(
-            waitUntil([&] { return m_service.count("reminders") == 1 && !m_store->loading(); }));
+            waitUntil([&] { return m_service.count(u"reminders"_s) == 1 && !m_store->loading(); }));
     }
 
     void contextMenu_data()
@@ -509,11 +502,11 @@ private Q_SLOTS:
         QTest::addColumn<int>("key"); // 0: a right click
         QTest::addColumn<QString>("completeText");
 
-        QTest::newRow("to-do, right click") << "todo" << 0 << "标记完成";
-        QTest::newRow("to-do, menu key") << "todo" << int(Qt::Key_Menu) << "标记完成";
+        QTest::newRow("to-do, right click") << u"todo"_s << 0 << u"标记完成"_s;
+        QTest::newRow("to-do, menu key") << u"todo"_s << int(Qt::Key_Menu) << u"标记完成"_s;
         QTest::newRow("weekly, Shift+F10")
-            << "weekly" << int(Qt::Key_F10) << "完成本次，下次照常提醒";
-        QTest::newRow("weekly, right click") << "weekly" << 0 << "完成本次，下次照常提醒";
+            << u"weekly"_s << int(Qt::Key_F10) << u"完成本次，下次照常提醒"_s;
+        QTest::newRow("weekly, right click") << u"weekly"_s << 0 << u"完成本次，下次照常提醒"_s;
     }
 
     void contextMenu()
@@ -521,8 +514,8 @@ private Q_SLOTS:
         QFETCH(QString, type);
         QFETCH(int, key);
         QFETCH(QString, completeText);
-        const QList<Reminder> items = load({reminderJson("r0", "2026-05-06"),
-            reminderJson("r1", "2026-05-07", type, QStringLiteral("交房租"))});
+        const QList<Reminder> items = load({reminderJson(u"r0"_s, u"2026-05-06"_s),
+            reminderJson(u"r1"_s, u"2026-05-07"_s, type, QStringLiteral("交房租"))});
         const auto list = listOf(items);
         const QModelIndex row = list->panelModel()->indexOfReminder(QStringLiteral("r1"));
         m_service.clearRequests();
@@ -547,7 +540,7 @@ private Q_SLOTS:
         QStringList texts;
         for (const QAction *action : menu->actions())
             texts.append(action->text());
-        QCOMPARE(texts, (QStringList {completeText, "查看详情"}));
+        QCOMPARE(texts, (QStringList {completeText, u"查看详情"_s}));
 
         menu->findChild<QAction *>(QStringLiteral("row.menu.detail"))->trigger();
         menu->close();
@@ -561,22 +554,22 @@ private Q_SLOTS:
         menu = list->actions()->menu();
         menu->findChild<QAction *>(QStringLiteral("row.menu.complete"))->trigger();
         menu->close();
-        QVERIFY(waitUntil([&] { return m_service.count("setStatus") == 1; }));
-        QCOMPARE(m_service.bodyOf("setStatus").value("id").toString(), QStringLiteral("r1"));
+        QVERIFY(waitUntil([&] { return m_service.count(u"setStatus"_s) == 1; }));
+        QCOMPARE(m_service.bodyOf(u"setStatus"_s).value(u"id"_s).toString(), QStringLiteral("r1"));
         QVERIFY(
-            waitUntil([&] { return m_service.count("reminders") == 1 && !m_store->loading(); }));
+            waitUntil([&] { return m_service.count(u"reminders"_s) == 1 && !m_store->loading(); }));
     }
 
     void anniversaryBadge()
     {
         const auto clock = MockClock::install(now());
-        QJsonObject wedding = reminderJson("w", "2027-05-01", "birthday", "结婚纪念日");
-        wedding.insert("config",
-            QJsonObject {{"anniversary_kind", "wedding"}, {"is_lunar", false}, {"birth_year", 2020},
-                {"month", 5}, {"day", 1}});
+        QJsonObject wedding = reminderJson(u"w"_s, u"2027-05-01"_s, u"birthday"_s, u"结婚纪念日"_s);
+        wedding.insert(u"config"_s,
+            QJsonObject {{u"anniversary_kind"_s, u"wedding"_s}, {u"is_lunar"_s, false},
+                {u"birth_year"_s, 2020}, {u"month"_s, 5}, {u"day"_s, 1}});
         const Reminder item = decoded(wedding);
         QVERIFY(!item.anniversaryElapsed().isEmpty());
-        const auto list = listOf({item, reminder(QStringLiteral("todo"), "2026-05-07")});
+        const auto list = listOf({item, reminder(QStringLiteral("todo"), u"2026-05-07"_s)});
         const QModelIndex badged = list->panelModel()->indexOfReminder(QStringLiteral("w"));
         const QModelIndex plain = list->panelModel()->indexOfReminder(QStringLiteral("r1"));
         QCOMPARE(badged.data(PanelListModel::BadgeRole).toString(), item.anniversaryElapsed());
@@ -652,17 +645,17 @@ private Q_SLOTS:
 
         // A refresh that changes nothing, and one that changes only other rows: it stays.
         QVERIFY(!list->panelModel()->setContent(
-            PanelContents::all(days, {{"todo", "待办", Tint::secondaryLabel, {item}}})));
-        QVERIFY(list->panelModel()->setContent(
-            PanelContents::all(days, {{"todo", "待办", Tint::secondaryLabel, {other, item}}})));
+            PanelContents::all(days, {{u"todo"_s, u"待办"_s, Tint::secondaryLabel, {item}}})));
+        QVERIFY(list->panelModel()->setContent(PanelContents::all(
+            days, {{u"todo"_s, u"待办"_s, Tint::secondaryLabel, {other, item}}})));
         QCOMPARE(list->actions()->detail(), detail.data());
         QVERIFY(detail->isVisible());
 
         // Its reminder changed or went: it closes.
         Reminder moved = item;
         moved.time = QStringLiteral("10:00");
-        list->panelModel()->setContent(
-            PanelContents::all(days, {{"todo", "待办", Tint::secondaryLabel, {other, moved}}}));
+        list->panelModel()->setContent(PanelContents::all(
+            days, {{u"todo"_s, u"待办"_s, Tint::secondaryLabel, {other, moved}}}));
         QVERIFY(!list->actions()->detail());
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(detail.isNull());
@@ -676,7 +669,7 @@ private Q_SLOTS:
 
     void deletingTakesTwoSteps()
     {
-        const auto list = listOf(load({reminderJson("r1", "2026-05-07")}));
+        const auto list = listOf(load({reminderJson(u"r1"_s, u"2026-05-07"_s)}));
         QPointer<ReminderDetail> detail = openDetail(*list);
         m_service.clearRequests();
         auto *remove = child<QAbstractButton>(*detail, QStringLiteral("detail.delete"));
@@ -704,8 +697,8 @@ private Q_SLOTS:
         confirm->click();
         QVERIFY(detail->saving());
         QVERIFY(waitUntil([&] { return detail.isNull(); })); // closed once the store is done
-        QCOMPARE(m_service.ops(), QStringList {"delete"});
-        QCOMPARE(m_service.bodyOf("delete").value("id").toString(), QStringLiteral("r1"));
+        QCOMPARE(m_service.ops(), QStringList {u"delete"_s});
+        QCOMPARE(m_service.bodyOf(u"delete"_s).value(u"id"_s).toString(), QStringLiteral("r1"));
         QVERIFY(m_store->items().isEmpty());
     }
 
@@ -716,7 +709,7 @@ private Q_SLOTS:
         QPointer<ReminderDetail> detail = openDetail(*list);
         child<QAbstractButton>(*detail, QStringLiteral("detail.edit"))->click();
         QCOMPARE(m_store->editTarget(), std::optional(item));
-        QCOMPARE(m_opened, QStringList {"newReminder"});
+        QCOMPARE(m_opened, QStringList {u"newReminder"_s});
         QVERIFY(!list->actions()->detail());
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(detail.isNull());
@@ -734,7 +727,7 @@ private Q_SLOTS:
     void longTitles()
     {
         QFETCH(QString, title);
-        QJsonObject object = reminderJson("big", "2026-05-07", "todo", title);
+        QJsonObject object = reminderJson(u"big"_s, u"2026-05-07"_s, u"todo"_s, title);
         const auto list = listOf({decoded(object)});
         const QModelIndex row = list->panelModel()->indexOfReminder(QStringLiteral("big"));
         // The row writes a bounded line, cut with "…" where it does not fit.
@@ -770,8 +763,8 @@ private Q_SLOTS:
     void doneRow()
     {
         const auto clock = MockClock::install(now());
-        QJsonObject object = reminderJson("d", "2026-05-01", "todo", "买菜");
-        object.insert("status", "completed");
+        QJsonObject object = reminderJson(u"d"_s, u"2026-05-01"_s, u"todo"_s, u"买菜"_s);
+        object.insert(u"status"_s, u"completed"_s);
         const auto list
             = listOf(PanelContents::done(PanelDays::current(), {decoded(object)}, true));
         const QModelIndex row = list->panelModel()->index(0);
@@ -797,8 +790,8 @@ private Q_SLOTS:
         // Whatever the row had sent would reach the service before a refresh asked for after.
         runPendingEvents();
         awaitTask(m_store->load(*m_auth, false));
-        QVERIFY(m_service.count("reminders") > 0);
-        QCOMPARE(m_service.count("setStatus"), 0);
+        QVERIFY(m_service.count(u"reminders"_s) > 0);
+        QCOMPARE(m_service.count(u"setStatus"_s), 0);
     }
 
     void logRow_data()
@@ -806,20 +799,21 @@ private Q_SLOTS:
         QTest::addColumn<QJsonObject>("results");
         QTest::addColumn<QString>("failure"); // empty: no failure line
 
-        QTest::newRow("delivered") << QJsonObject {{"wechat", true}, {"email", true}} << "";
+        QTest::newRow("delivered")
+            << QJsonObject {{u"wechat"_s, true}, {u"email"_s, true}} << u""_s;
         QTest::newRow("e-mail failed")
-            << QJsonObject {{"wechat", true}, {"email", false}} << "邮件 发送失败";
+            << QJsonObject {{u"wechat"_s, true}, {u"email"_s, false}} << u"邮件 发送失败"_s;
     }
 
     void logRow()
     {
         QFETCH(QJsonObject, results);
         QFETCH(QString, failure);
-        const SendLog log
-            = SendLog::fromJson(QJsonObject {{"_id", "l1"}, {"reminder_title", "交房租"},
-                                    {"channels", QJsonArray {"wechat", "email"}},
-                                    {"results", results}, {"sent_at", "2026-05-06T13:05:00Z"}})
-                  .value();
+        const SendLog log = SendLog::fromJson(
+            QJsonObject {{u"_id"_s, u"l1"_s}, {u"reminder_title"_s, u"交房租"_s},
+                {u"channels"_s, QJsonArray {u"wechat"_s, u"email"_s}}, {u"results"_s, results},
+                {u"sent_at"_s, u"2026-05-06T13:05:00Z"_s}})
+                                .value();
         const auto list = listOf(PanelContents::logs(PanelDays::current(), {log}));
         const QModelIndex row = list->panelModel()->index(0);
         QCOMPARE(row.data(Qt::DisplayRole).toString(), QStringLiteral("交房租"));

@@ -7,6 +7,7 @@
 #include <QUuid>
 
 using namespace tokala;
+using namespace Qt::Literals::StringLiterals;
 
 class TestAccountRecords final : public QObject
 {
@@ -71,24 +72,24 @@ void TestAccountRecords::desktopSession_data()
                               << QString();
     QTest::newRow("no ticket") << QByteArray(
         R"({"poll_secret":"s1","expires_in":300,"qrcode":"q"})")
-                               << "ticket";
+                               << u"ticket"_s;
     QTest::newRow("no poll_secret")
-        << QByteArray(R"({"ticket":"t1","expires_in":300,"qrcode":"q"})") << "poll_secret";
+        << QByteArray(R"({"ticket":"t1","expires_in":300,"qrcode":"q"})") << u"poll_secret"_s;
     QTest::newRow("no expires_in")
-        << QByteArray(R"({"ticket":"t1","poll_secret":"s1","qrcode":"q"})") << "expires_in";
+        << QByteArray(R"({"ticket":"t1","poll_secret":"s1","qrcode":"q"})") << u"expires_in"_s;
     QTest::newRow("no qrcode") << QByteArray(
         R"({"ticket":"t1","poll_secret":"s1","expires_in":300})")
-                               << "qrcode";
+                               << u"qrcode"_s;
     QTest::newRow("null ticket") << QByteArray(
         R"({"ticket":null,"poll_secret":"s1","expires_in":300,"qrcode":"q"})")
-                                 << "ticket";
+                                 << u"ticket"_s;
     QTest::newRow("expires_in as a string")
         << QByteArray(R"({"ticket":"t1","poll_secret":"s1","expires_in":"300","qrcode":"q"})")
-        << "expires_in";
+        << u"expires_in"_s;
     QTest::newRow("fractional expires_in")
         << QByteArray(R"({"ticket":"t1","poll_secret":"s1","expires_in":1.5,"qrcode":"q"})")
-        << "expires_in";
-    QTest::newRow("not an object") << QByteArray(R"(["t1","s1",300,"q"])") << "";
+        << u"expires_in"_s;
+    QTest::newRow("not an object") << QByteArray(R"(["t1","s1",300,"q"])") << u""_s;
 }
 
 void TestAccountRecords::desktopSession()
@@ -103,18 +104,18 @@ void TestAccountRecords::desktopSession()
         return;
     }
     QVERIFY(session.hasValue());
-    QCOMPARE(*session, (DesktopSession {"t1", "s1", 300, "data:png"}));
+    QCOMPARE(*session, (DesktopSession {u"t1"_s, u"s1"_s, 300, u"data:png"_s}));
 }
 
 void TestAccountRecords::pollStatusRawValues_data()
 {
     QTest::addColumn<PollStatus>("status");
     QTest::addColumn<QString>("raw");
-    QTest::newRow("pending") << PollStatus::pending << "pending";
-    QTest::newRow("ok") << PollStatus::ok << "ok";
-    QTest::newRow("rejected") << PollStatus::rejected << "rejected";
-    QTest::newRow("expired") << PollStatus::expired << "expired";
-    QTest::newRow("invalid") << PollStatus::invalid << "invalid";
+    QTest::newRow("pending") << PollStatus::pending << u"pending"_s;
+    QTest::newRow("ok") << PollStatus::ok << u"ok"_s;
+    QTest::newRow("rejected") << PollStatus::rejected << u"rejected"_s;
+    QTest::newRow("expired") << PollStatus::expired << u"expired"_s;
+    QTest::newRow("invalid") << PollStatus::invalid << u"invalid"_s;
 }
 
 void TestAccountRecords::pollStatusRawValues()
@@ -136,7 +137,7 @@ void TestAccountRecords::pollResult_data()
                                   << PollResult {PollStatus::pending, {}, {}};
     QTest::newRow("ok with token and device")
         << QByteArray(R"({"status":"ok","token":"tok","device_id":"dev"})") << true
-        << PollResult {PollStatus::ok, QString("tok"), QString("dev")};
+        << PollResult {PollStatus::ok, u"tok"_s, u"dev"_s};
     QTest::newRow("null token") << QByteArray(R"({"status":"expired","token":null})") << true
                                 << PollResult {PollStatus::expired, {}, {}};
     QTest::newRow("status outside the five")
@@ -172,12 +173,12 @@ void TestAccountRecords::userInfo_data()
     QTest::newRow("every field") << QByteArray(
         R"({"register_time":"2025-01-02 03:04:05","mp_openid":"o1",
                           "mp_follow_status":"following","email":"a@b.c","phone":"138"})")
-                                 << UserInfo {QString("2025-01-02 03:04:05"), QString("o1"),
-                                        QString("following"), QString("a@b.c"), QString("138")};
+                                 << UserInfo {u"2025-01-02 03:04:05"_s, u"o1"_s, u"following"_s,
+                                        u"a@b.c"_s, u"138"_s};
     QTest::newRow("mistyped fields are absent")
         << QByteArray(R"({"register_time":1700000000,"mp_openid":null,"mp_follow_status":true,
                           "email":["a@b.c"],"phone":"138"})")
-        << UserInfo {{}, {}, {}, {}, QString("138")};
+        << UserInfo {{}, {}, {}, {}, u"138"_s};
 }
 
 void TestAccountRecords::userInfo()
@@ -223,7 +224,7 @@ void TestAccountRecords::membership_data()
     QTest::newRow("empty") << QByteArray("{}") << MembershipStatus {};
     QTest::newRow("member with growth")
         << QByteArray(R"({"is_member":true,"growth":{"level_name":"黄金","quota":50}})")
-        << MembershipStatus {Growth {"黄金", 50}, true};
+        << MembershipStatus {Growth {u"黄金"_s, 50}, true};
     QTest::newRow("empty growth object")
         << QByteArray(R"({"growth":{}})") << MembershipStatus {Growth {}, false};
     QTest::newRow("growth with mistyped fields")
@@ -319,13 +320,14 @@ void TestAccountRecords::holiday_data()
     QTest::newRow("complete") << QByteArray(
         R"({"date":"2026-10-01","name":"国庆节","type":"holiday"})")
                               << QString();
-    QTest::newRow("no type") << QByteArray(R"({"date":"2026-10-01","name":"国庆节"})") << "type";
-    QTest::newRow("no name") << QByteArray(R"({"date":"2026-10-01","type":"holiday"})") << "name";
+    QTest::newRow("no type") << QByteArray(R"({"date":"2026-10-01","name":"国庆节"})") << u"type"_s;
+    QTest::newRow("no name") << QByteArray(R"({"date":"2026-10-01","type":"holiday"})")
+                             << u"name"_s;
     QTest::newRow("numeric date") << QByteArray(
         R"({"date":20261001,"name":"国庆节","type":"holiday"})")
-                                  << "date";
+                                  << u"date"_s;
     QTest::newRow("null type") << QByteArray(R"({"date":"2026-10-01","name":"国庆节","type":null})")
-                               << "type";
+                               << u"type"_s;
 }
 
 void TestAccountRecords::holiday()
@@ -340,8 +342,8 @@ void TestAccountRecords::holiday()
         return;
     }
     QVERIFY(holiday.hasValue());
-    QCOMPARE(*holiday, (Holiday {"2026-10-01", "国庆节", "holiday"}));
-    QCOMPARE(holiday->identity(), "holiday:国庆节:2026-10-01");
+    QCOMPARE(*holiday, (Holiday {u"2026-10-01"_s, u"国庆节"_s, u"holiday"_s}));
+    QCOMPARE(holiday->identity(), u"holiday:国庆节:2026-10-01"_s);
 }
 
 void TestAccountRecords::holidayList_data()
@@ -352,8 +354,8 @@ void TestAccountRecords::holidayList_data()
     QTest::newRow("two days") << QByteArray(
         R"({"list":[{"date":"2026-10-01","name":"国庆节","type":"holiday"},
                                   {"date":"2026-09-27","name":"国庆节","type":"workday"}]})")
-                              << QStringList {
-                                     "holiday:国庆节:2026-10-01", "workday:国庆节:2026-09-27"};
+                              << QStringList {u"holiday:国庆节:2026-10-01"_s,
+                                     u"workday:国庆节:2026-09-27"_s};
     QTest::newRow("one day without type empties the list")
         << QByteArray(R"({"list":[{"date":"2026-10-01","name":"国庆节","type":"holiday"},
                                   {"date":"2026-10-02","name":"国庆节"}]})")
@@ -410,11 +412,11 @@ void TestAccountRecords::sendLog_data()
     QTest::addColumn<SendLog>("expected");
 
     SendLog full;
-    full.id = "log1";
-    full.title = "喝水";
-    full.channels = {"wechat", "email", "sms"};
-    full.sentAt = "2026-05-07 00:30:00";
-    full.results = {{"wechat", true}, {"email", false}};
+    full.id = u"log1"_s;
+    full.title = u"喝水"_s;
+    full.channels = {u"wechat"_s, u"email"_s, u"sms"_s};
+    full.sentAt = u"2026-05-07 00:30:00"_s;
+    full.results = {{u"wechat"_s, true}, {u"email"_s, false}};
     full.allSuccess = false;
     QTest::newRow("results in both shapes, one without an outcome") << QByteArray(
         R"({"_id":"log1","reminder_title":"喝水","channels":["wechat","email","sms"],
@@ -423,7 +425,7 @@ void TestAccountRecords::sendLog_data()
                           "all_success":false})") << full;
 
     SendLog bare;
-    bare.id = "log2";
+    bare.id = u"log2"_s;
     QTest::newRow("only _id") << QByteArray(R"({"_id":"log2"})") << bare;
     QTest::newRow("mistyped fields take defaults")
         << QByteArray(R"({"_id":"log2","reminder_title":null,"channels":["wechat",1],
@@ -450,7 +452,7 @@ void TestAccountRecords::sendLogWithoutIdGetsAFreshOne()
     QVERIFY(!QUuid::fromString(first->id).isNull());
     QVERIFY(!QUuid::fromString(second->id).isNull());
     QVERIFY(first->id != second->id);
-    QCOMPARE(first->title, "喝水");
+    QCOMPARE(first->title, u"喝水"_s);
 }
 
 void TestAccountRecords::allSuccess_data()
@@ -487,7 +489,7 @@ void TestAccountRecords::failedChannels_data()
 
     QTest::newRow("sorted ascending")
         << QByteArray(R"({"wechat":false,"voice":{"success":false},"sms":true,"email":false})")
-        << QStringList {"email", "voice", "wechat"};
+        << QStringList {u"email"_s, u"voice"_s, u"wechat"_s};
     QTest::newRow("all delivered")
         << QByteArray(R"({"wechat":true,"email":{"success":true}})") << QStringList {};
     QTest::newRow("no outcome is not a failure")
@@ -508,49 +510,34 @@ void TestAccountRecords::sentAtBeijing_data()
     QTest::addColumn<QString>("sentAt");
     QTest::addColumn<QString>("shown");
 
-    QTest::newRow("UTC text") << "2026-05-07 00:30:00"
-                              << "05-07 08:30";
-    QTest::newRow("internet time with fraction") << "2026-05-07T00:30:00.250Z"
-                                                 << "05-07 08:30";
-    QTest::newRow("internet time with a long fraction") << "2026-05-07T00:30:59.999999Z"
-                                                        << "05-07 08:30";
-    QTest::newRow("internet time without fraction") << "2026-05-07T00:30:00Z"
-                                                    << "05-07 08:30";
-    QTest::newRow("internet time in Beijing") << "2026-05-07T08:30:00+08:00"
-                                              << "05-07 08:30";
-    QTest::newRow("internet time west of UTC") << "2026-05-06T20:30:00-04:00"
-                                               << "05-07 08:30";
-    QTest::newRow("lower-case designators") << "2026-05-07t00:30:00z"
-                                            << "05-07 08:30";
-    QTest::newRow("new year in Beijing") << "2026-12-31T16:00:00Z"
-                                         << "01-01 00:00";
-    QTest::newRow("UTC text across a day") << "2026-05-06 23:59:00"
-                                           << "05-07 07:59";
+    QTest::newRow("UTC text") << u"2026-05-07 00:30:00"_s << u"05-07 08:30"_s;
+    QTest::newRow("internet time with fraction")
+        << u"2026-05-07T00:30:00.250Z"_s << u"05-07 08:30"_s;
+    QTest::newRow("internet time with a long fraction")
+        << u"2026-05-07T00:30:59.999999Z"_s << u"05-07 08:30"_s;
+    QTest::newRow("internet time without fraction")
+        << u"2026-05-07T00:30:00Z"_s << u"05-07 08:30"_s;
+    QTest::newRow("internet time in Beijing") << u"2026-05-07T08:30:00+08:00"_s << u"05-07 08:30"_s;
+    QTest::newRow("internet time west of UTC")
+        << u"2026-05-06T20:30:00-04:00"_s << u"05-07 08:30"_s;
+    QTest::newRow("lower-case designators") << u"2026-05-07t00:30:00z"_s << u"05-07 08:30"_s;
+    QTest::newRow("new year in Beijing") << u"2026-12-31T16:00:00Z"_s << u"01-01 00:00"_s;
+    QTest::newRow("UTC text across a day") << u"2026-05-06 23:59:00"_s << u"05-07 07:59"_s;
 
-    QTest::newRow("internet time without zone") << "2026-05-07T00:30:00"
-                                                << "05-07T00:30";
-    QTest::newRow("zone offset out of range") << "2026-05-07T00:30:00+24:00"
-                                              << "05-07T00:30";
-    QTest::newRow("UTC text with a trailing newline") << "2026-05-07 00:30:00\n"
-                                                      << "05-07 00:30";
-    QTest::newRow("internet time with a trailing newline") << "2026-05-07T00:30:00Z\n"
-                                                           << "05-07T00:30";
-    QTest::newRow("not a real day") << "2026-02-30 00:30:00"
-                                    << "02-30 00:30";
-    QTest::newRow("no seconds, exactly 16") << "2026-05-07 00:30"
-                                            << "05-07 00:30";
-    QTest::newRow("other text") << "yesterday afternoon"
-                                << "rday aftern";
-    QTest::newRow("six characters") << "abcdef"
-                                    << "f";
-    QTest::newRow("five characters") << "abcde"
-                                     << "";
-    QTest::newRow("empty") << ""
-                           << "";
-    QTest::newRow("emoji counted whole") << "😀😀😀😀😀😀😀"
-                                         << "😀😀";
-    QTest::newRow("emoji at the cut") << "12345😀67890123456789"
-                                      << "😀6789012345";
+    QTest::newRow("internet time without zone") << u"2026-05-07T00:30:00"_s << u"05-07T00:30"_s;
+    QTest::newRow("zone offset out of range") << u"2026-05-07T00:30:00+24:00"_s << u"05-07T00:30"_s;
+    QTest::newRow("UTC text with a trailing newline")
+        << u"2026-05-07 00:30:00\n"_s << u"05-07 00:30"_s;
+    QTest::newRow("internet time with a trailing newline")
+        << u"2026-05-07T00:30:00Z\n"_s << u"05-07T00:30"_s;
+    QTest::newRow("not a real day") << u"2026-02-30 00:30:00"_s << u"02-30 00:30"_s;
+    QTest::newRow("no seconds, exactly 16") << u"2026-05-07 00:30"_s << u"05-07 00:30"_s;
+    QTest::newRow("other text") << u"yesterday afternoon"_s << u"rday aftern"_s;
+    QTest::newRow("six characters") << u"abcdef"_s << u"f"_s;
+    QTest::newRow("five characters") << u"abcde"_s << u""_s;
+    QTest::newRow("empty") << u""_s << u""_s;
+    QTest::newRow("emoji counted whole") << u"😀😀😀😀😀😀😀"_s << u"😀😀"_s;
+    QTest::newRow("emoji at the cut") << u"12345😀67890123456789"_s << u"😀6789012345"_s;
 }
 
 void TestAccountRecords::sentAtBeijing()
@@ -570,7 +557,7 @@ void TestAccountRecords::sendLogPage_data()
 
     QTest::newRow("two logs") << QByteArray(
         R"({"list":[{"_id":"a","reminder_title":"喝水"},{"_id":"b"}]})")
-                              << QStringList {"喝水", "已删除的提醒"};
+                              << QStringList {u"喝水"_s, u"已删除的提醒"_s};
     QTest::newRow("one entry not an object empties the list")
         << QByteArray(R"({"list":[{"_id":"a","reminder_title":"喝水"},"b"]})") << QStringList {};
     QTest::newRow("no list") << QByteArray(R"({"page":1})") << QStringList {};

@@ -330,7 +330,8 @@ private Q_SLOTS:
         // 199 ASCII bytes, then a three-byte character cut after its first byte at byte 200.
         const QByteArray cut = QByteArray(199, 'a') + QByteArray("中文");
         QTest::newRow("multi-byte sequence cut at 200")
-            << cut << QString(QByteArray(199, 'a')) + QChar(QChar::ReplacementCharacter);
+            << cut
+            << QString::fromLatin1(QByteArray(199, 'a')) + QChar(QChar::ReplacementCharacter);
 
         const QByteArray longBody = QByteArray(150, 'x') + QByteArray(150, 'y');
         QTest::newRow("long body") << longBody << QString::fromLatin1(longBody.left(200));
@@ -352,7 +353,8 @@ private Q_SLOTS:
             << QStringLiteral(R"({"code":0,"data":{"Access_Token":"***"}})");
         const QByteArray cutToken = QByteArray(180, ' ') + R"({"token":"tk-SECRET-SECRET")";
         QTest::newRow("token cut off by the excerpt")
-            << cutToken << QString(QByteArray(180, ' ')) + QStringLiteral(R"({"token":"***")");
+            << cutToken
+            << QString::fromLatin1(QByteArray(180, ' ')) + QStringLiteral(R"({"token":"***")");
     }
 
     void decodingFailureIsLogged()

@@ -18,6 +18,7 @@
 
 using namespace tokala;
 using namespace tokala::test;
+using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
@@ -47,89 +48,96 @@ QList<OperationCase> operationCases()
     return {
         {"createDesktopSession",
             [](const APIClient &c) { return succeeded(c.createDesktopSession()); },
-            "desktop/session",
-            QJsonDocument(QJsonObject {{"device", SystemInfo::deviceName()},
-                              {"platform", AppConfig::platformName()}})
+            u"desktop/session"_s,
+            QJsonDocument(QJsonObject {{u"device"_s, SystemInfo::deviceName()},
+                              {u"platform"_s, AppConfig::platformName()}})
                 .toJson(),
             false,
             R"({"ticket":"t","poll_secret":"s","expires_in":120,"qrcode":"data:image/png;base64,"})"},
         {"login poll",
-            [](const APIClient &c) { return succeeded(c.pollDesktopSession("T1", "S1")); },
-            "desktop/session/poll", R"({"ticket":"T1","poll_secret":"S1"})", false,
+            [](const APIClient &c) { return succeeded(c.pollDesktopSession(u"T1"_s, u"S1"_s)); },
+            u"desktop/session/poll"_s, R"({"ticket":"T1","poll_secret":"S1"})", false,
             R"({"status":"pending"})"},
         {"mpQrcode", [](const APIClient &c) { return succeeded(c.mpQrcode()); },
-            "desktop/mp_qrcode", "{}", false, R"({"qrcode":"data:image/png;base64,AAAA"})"},
+            u"desktop/mp_qrcode"_s, "{}", false, R"({"qrcode":"data:image/png;base64,AAAA"})"},
         {"mpScheme",
             [](const APIClient &c) {
-                return succeeded(c.mpScheme(token, "pages/index/index", ""));
+                return succeeded(c.mpScheme(token, u"pages/index/index"_s, u""_s));
             },
-            "desktop", R"({"action":"mp_scheme","page":"pages/index/index","query":""})", true,
+            u"desktop"_s, R"({"action":"mp_scheme","page":"pages/index/index","query":""})", true,
             R"({"url":"weixin://dl/x"})"},
-        {"me", [](const APIClient &c) { return succeeded(c.me(token)); }, "user-login", "{}", true,
-            R"({"mp_openid":"o"})"},
+        {"me", [](const APIClient &c) { return succeeded(c.me(token)); }, u"user-login"_s, "{}",
+            true, R"({"mp_openid":"o"})"},
         {"sendLogs", [](const APIClient &c) { return succeeded(c.sendLogs(token, 3)); },
-            "user-login", R"({"action":"get_notification_logs","page":3})", true, R"({"list":[]})"},
+            u"user-login"_s, R"({"action":"get_notification_logs","page":3})", true,
+            R"({"list":[]})"},
         {"membership", [](const APIClient &c) { return succeeded(c.membership(token)); },
-            "membership", R"({"action":"status"})", true, R"({"is_member":true})"},
+            u"membership"_s, R"({"action":"status"})", true, R"({"is_member":true})"},
         {"checkinInfo", [](const APIClient &c) { return succeeded(c.checkinInfo(token)); },
-            "checkin", R"({"action":"info"})", true, R"({"points":3})"},
+            u"checkin"_s, R"({"action":"info"})", true, R"({"points":3})"},
         {"daily check-in", [](const APIClient &c) { return succeeded(c.checkin(token)); },
-            "checkin", R"({"action":"checkin"})", true, "null"},
+            u"checkin"_s, R"({"action":"checkin"})", true, "null"},
         {"reminders", [](const APIClient &c) { return succeeded(c.reminders(token, 2, 50)); },
-            "reminder-crud", R"({"action":"list","filter":{"page":2,"pageSize":50}})", true,
+            u"reminder-crud"_s, R"({"action":"list","filter":{"page":2,"pageSize":50}})", true,
             emptyPage},
         {"completed", [](const APIClient &c) { return succeeded(c.completed(token, 30)); },
-            "reminder-crud",
+            u"reminder-crud"_s,
             R"({"action":"list","filter":{"status":"completed","page":1,"pageSize":30}})", true,
             emptyPage},
-        {"stats", [](const APIClient &c) { return succeeded(c.stats(token)); }, "reminder-crud",
+        {"stats", [](const APIClient &c) { return succeeded(c.stats(token)); }, u"reminder-crud"_s,
             R"({"action":"stats"})", true, R"({"total":1})"},
         {"holidays", [](const APIClient &c) { return succeeded(c.holidays(token)); },
-            "reminder-crud", R"({"action":"holidays"})", true, R"({"list":[]})"},
+            u"reminder-crud"_s, R"({"action":"holidays"})", true, R"({"list":[]})"},
         {"reminder create",
             [](const APIClient &c) {
-                return succeeded(c.createReminder(token, {{"title", "喝水"}, {"type", "todo"}}));
+                return succeeded(
+                    c.createReminder(token, {{u"title"_s, u"喝水"_s}, {u"type"_s, u"todo"_s}}));
             },
-            "reminder-crud", R"({"action":"create","data":{"title":"喝水","type":"todo"}})", true,
-            R"({"title_sanitized":true})"},
+            u"reminder-crud"_s, R"({"action":"create","data":{"title":"喝水","type":"todo"}})",
+            true, R"({"title_sanitized":true})"},
         {"reminder update",
             [](const APIClient &c) {
-                return succeeded(c.updateReminder(token, "r1", {{"title", "喝茶"}}));
+                return succeeded(c.updateReminder(token, u"r1"_s, {{u"title"_s, u"喝茶"_s}}));
             },
-            "reminder-crud", R"({"action":"update","id":"r1","data":{"title":"喝茶"}})", true,
+            u"reminder-crud"_s, R"({"action":"update","id":"r1","data":{"title":"喝茶"}})", true,
             R"({})"},
         {"setStatus",
-            [](const APIClient &c) { return succeeded(c.setStatus(token, "r1", "completed")); },
-            "reminder-crud", R"({"action":"update","id":"r1","data":{"status":"completed"}})", true,
-            "null"},
-        {"remove", [](const APIClient &c) { return succeeded(c.remove(token, "r2")); },
-            "reminder-crud", R"({"action":"delete","id":"r2"})", true, "null"},
-        {"storeList", [](const APIClient &c) { return succeeded(c.storeList(token)); }, "apps",
+            [](const APIClient &c) {
+                return succeeded(c.setStatus(token, u"r1"_s, u"completed"_s));
+            },
+            u"reminder-crud"_s, R"({"action":"update","id":"r1","data":{"status":"completed"}})",
+            true, "null"},
+        {"remove", [](const APIClient &c) { return succeeded(c.remove(token, u"r2"_s)); },
+            u"reminder-crud"_s, R"({"action":"delete","id":"r2"})", true, "null"},
+        {"storeList", [](const APIClient &c) { return succeeded(c.storeList(token)); }, u"apps"_s,
             R"({"action":"list","caps":["text","number","date","time","times","select","weekdays"]})",
             true, R"({"cats":[],"apps":[]})"},
-        {"storeMine", [](const APIClient &c) { return succeeded(c.storeMine(token)); }, "apps",
+        {"storeMine", [](const APIClient &c) { return succeeded(c.storeMine(token)); }, u"apps"_s,
             R"({"action":"mine"})", true,
             R"([{"id":"r","app_id":"a","app_name":"n","icon":"i","title":"t"}])"},
         {"storePreview",
             [](const APIClient &c) {
-                return succeeded(c.storePreview(token, "water", R"({"times":["08:00"]})"));
+                return succeeded(c.storePreview(token, u"water"_s, R"({"times":["08:00"]})"));
             },
-            "apps", R"({"action":"preview","app_id":"water","input":{"times":["08:00"]}})", true,
+            u"apps"_s, R"({"action":"preview","app_id":"water","input":{"times":["08:00"]}})", true,
             R"({"title":"喝水"})"},
         {"storePreview, form not JSON",
-            [](const APIClient &c) { return succeeded(c.storePreview(token, "water", "{broken")); },
-            "apps", R"({"action":"preview","app_id":"water","input":{}})", true,
+            [](const APIClient &c) {
+                return succeeded(c.storePreview(token, u"water"_s, "{broken"));
+            },
+            u"apps"_s, R"({"action":"preview","app_id":"water","input":{}})", true,
             R"({"title":"喝水"})"},
         {"storeInstall",
             [](const APIClient &c) {
-                return succeeded(c.storeInstall(token, "water", R"({"n":2})", {"wechat", "email"}));
+                return succeeded(
+                    c.storeInstall(token, u"water"_s, R"({"n":2})", {u"wechat"_s, u"email"_s}));
             },
-            "apps",
+            u"apps"_s,
             R"({"action":"install","app_id":"water","input":{"n":2},"notification":["wechat","email"]})",
             true, "null"},
         {"storeUninstall",
-            [](const APIClient &c) { return succeeded(c.storeUninstall(token, "inst-1")); }, "apps",
-            R"({"action":"uninstall","id":"inst-1"})", true, "null"},
+            [](const APIClient &c) { return succeeded(c.storeUninstall(token, u"inst-1"_s)); },
+            u"apps"_s, R"({"action":"uninstall","id":"inst-1"})", true, "null"},
     };
 }
 
@@ -166,7 +174,7 @@ private Q_SLOTS:
         const OperationCase operation = operationCases().at(index);
         m_data = operation.data;
         m_server.clearRequests();
-        const APIClient client([base = m_server.url("/mp/api")] {
+        const APIClient client([base = m_server.url(u"/mp/api"_s)] {
             return ServiceBases {base, std::nullopt};
         });
 
@@ -183,12 +191,12 @@ private Q_SLOTS:
 
     void answersAreUnwrapped()
     {
-        const APIClient client([base = m_server.url("/mp/api")] {
+        const APIClient client([base = m_server.url(u"/mp/api"_s)] {
             return ServiceBases {base, std::nullopt};
         });
 
         m_data = R"({"url":"weixin://dl/business/?t=abc"})";
-        const APIResult<QString> link = awaitTask(client.mpScheme(token, "p", "q=1"));
+        const APIResult<QString> link = awaitTask(client.mpScheme(token, u"p"_s, u"q=1"_s));
         QVERIFY(link);
         QCOMPARE(*link, QStringLiteral("weixin://dl/business/?t=abc"));
 
@@ -203,19 +211,19 @@ private Q_SLOTS:
         QCOMPARE(ack->titleSanitized, false);
 
         m_data = R"({"title_sanitized":true})";
-        const APIResult<TitleAck> cleaned = awaitTask(client.updateReminder(token, "r", {}));
+        const APIResult<TitleAck> cleaned = awaitTask(client.updateReminder(token, u"r"_s, {}));
         QVERIFY(cleaned);
         QCOMPARE(cleaned->titleSanitized, true);
     }
 
     void missingAnswerFieldIsADecodingError()
     {
-        const APIClient client([base = m_server.url("/mp/api")] {
+        const APIClient client([base = m_server.url(u"/mp/api"_s)] {
             return ServiceBases {base, std::nullopt};
         });
         m_data = R"({"link":"weixin://x"})";
 
-        const APIResult<QString> link = awaitTask(client.mpScheme(token, "p", ""));
+        const APIResult<QString> link = awaitTask(client.mpScheme(token, u"p"_s, u""_s));
 
         QVERIFY(!link);
         QCOMPARE(link.error().kind(), APIError::Kind::decoding);

@@ -74,7 +74,7 @@ private Q_SLOTS:
             std::optional<QList<qint64>>({1, 2, 3}));
         QCOMPARE(json::lenientIntegerArray(o, QLatin1StringView("b")), std::nullopt);
         QCOMPARE(json::lenientStringArray(o, QLatin1StringView("c")),
-            std::optional<QStringList>({"x", "y"}));
+            std::optional<QStringList>({QStringLiteral("x"), QStringLiteral("y")}));
         QCOMPARE(json::lenientStringArray(o, QLatin1StringView("d")), std::nullopt);
         QCOMPARE(json::lenientStringArray(o, QLatin1StringView("e")), std::nullopt);
         QCOMPARE(json::lenientStringArray(o, QLatin1StringView("missing")), std::nullopt);

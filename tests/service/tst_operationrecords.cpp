@@ -6,6 +6,7 @@
 #include <QTest>
 
 using namespace tokala;
+using namespace Qt::Literals::StringLiterals;
 
 class TestOperationRecords final : public QObject
 {
@@ -57,18 +58,18 @@ void TestOperationRecords::miniProgramAnswers_data()
     QTest::addColumn<QByteArray>("json");
     QTest::addColumn<QString>("text"); // null: fails to decode
 
-    QTest::newRow("code") << "code" << QByteArray(R"({"qrcode":"data:image/png;base64,AAA"})")
-                          << "data:image/png;base64,AAA";
-    QTest::newRow("code, empty text") << "code" << QByteArray(R"({"qrcode":""})") << "";
-    QTest::newRow("code missing") << "code" << QByteArray(R"({"url":"x"})") << QString();
-    QTest::newRow("code null") << "code" << QByteArray(R"({"qrcode":null})") << QString();
-    QTest::newRow("code as a number") << "code" << QByteArray(R"({"qrcode":1})") << QString();
-    QTest::newRow("code, data a string") << "code" << QByteArray(R"("AAA")") << QString();
-    QTest::newRow("link") << "link" << QByteArray(R"({"url":"weixin://dl/business/?t=abc"})")
-                          << "weixin://dl/business/?t=abc";
-    QTest::newRow("link missing") << "link" << QByteArray(R"({"qrcode":"x"})") << QString();
-    QTest::newRow("link as an array") << "link" << QByteArray(R"({"url":["x"]})") << QString();
-    QTest::newRow("link, data null") << "link" << QByteArray("null") << QString();
+    QTest::newRow("code") << u"code"_s << QByteArray(R"({"qrcode":"data:image/png;base64,AAA"})")
+                          << u"data:image/png;base64,AAA"_s;
+    QTest::newRow("code, empty text") << u"code"_s << QByteArray(R"({"qrcode":""})") << u""_s;
+    QTest::newRow("code missing") << u"code"_s << QByteArray(R"({"url":"x"})") << QString();
+    QTest::newRow("code null") << u"code"_s << QByteArray(R"({"qrcode":null})") << QString();
+    QTest::newRow("code as a number") << u"code"_s << QByteArray(R"({"qrcode":1})") << QString();
+    QTest::newRow("code, data a string") << u"code"_s << QByteArray(R"("AAA")") << QString();
+    QTest::newRow("link") << u"link"_s << QByteArray(R"({"url":"weixin://dl/business/?t=abc"})")
+                          << u"weixin://dl/business/?t=abc"_s;
+    QTest::newRow("link missing") << u"link"_s << QByteArray(R"({"qrcode":"x"})") << QString();
+    QTest::newRow("link as an array") << u"link"_s << QByteArray(R"({"url":["x"]})") << QString();
+    QTest::newRow("link, data null") << u"link"_s << QByteArray("null") << QString();
 }
 
 void TestOperationRecords::miniProgramAnswers()
@@ -91,7 +92,8 @@ void TestOperationRecords::miniProgramAnswers()
 void TestOperationRecords::storeCapabilities()
 {
     QCOMPARE(tokala::storeCapabilities(),
-        QStringList({"text", "number", "date", "time", "times", "select", "weekdays"}));
+        QStringList({u"text"_s, u"number"_s, u"date"_s, u"time"_s, u"times"_s, u"select"_s,
+            u"weekdays"_s}));
 }
 
 QTEST_GUILESS_MAIN(TestOperationRecords)

@@ -8,6 +8,7 @@
 #include <QTest>
 
 using namespace tokala;
+using namespace Qt::Literals::StringLiterals;
 
 namespace tokala {
 // Readable output when two records differ.
@@ -117,18 +118,12 @@ void TestReminderRecords::reminderType_data()
     QTest::addColumn<QString>("label");
     QTest::addColumn<bool>("recurring");
 
-    QTest::newRow("todo") << ReminderType::todo << "todo"
-                          << "待办" << false;
-    QTest::newRow("birthday") << ReminderType::birthday << "birthday"
-                              << "纪念日" << true;
-    QTest::newRow("annual") << ReminderType::annual << "annual"
-                            << "周期" << true;
-    QTest::newRow("weekly") << ReminderType::weekly << "weekly"
-                            << "星期" << true;
-    QTest::newRow("countdown") << ReminderType::countdown << "countdown"
-                               << "倒计时" << false;
-    QTest::newRow("health") << ReminderType::health << "health"
-                            << "健康" << true;
+    QTest::newRow("todo") << ReminderType::todo << u"todo"_s << u"待办"_s << false;
+    QTest::newRow("birthday") << ReminderType::birthday << u"birthday"_s << u"纪念日"_s << true;
+    QTest::newRow("annual") << ReminderType::annual << u"annual"_s << u"周期"_s << true;
+    QTest::newRow("weekly") << ReminderType::weekly << u"weekly"_s << u"星期"_s << true;
+    QTest::newRow("countdown") << ReminderType::countdown << u"countdown"_s << u"倒计时"_s << false;
+    QTest::newRow("health") << ReminderType::health << u"health"_s << u"健康"_s << true;
 }
 
 void TestReminderRecords::reminderType()
@@ -148,11 +143,11 @@ void TestReminderRecords::reminderType()
 void TestReminderRecords::unknownRawValuesAreNoType_data()
 {
     QTest::addColumn<QString>("raw");
-    QTest::newRow("empty") << "";
-    QTest::newRow("capitalised") << "Todo";
-    QTest::newRow("trailing space") << "todo ";
-    QTest::newRow("a label") << "待办";
-    QTest::newRow("another kind") << "monthly";
+    QTest::newRow("empty") << u""_s;
+    QTest::newRow("capitalised") << u"Todo"_s;
+    QTest::newRow("trailing space") << u"todo "_s;
+    QTest::newRow("a label") << u"待办"_s;
+    QTest::newRow("another kind") << u"monthly"_s;
 }
 
 void TestReminderRecords::unknownRawValuesAreNoType()
@@ -166,7 +161,9 @@ void TestReminderRecords::typesAreOfferedInOrder()
     QStringList raws;
     for (const ReminderType type : allReminderTypes)
         raws.append(rawValue(type));
-    QCOMPARE(raws, QStringList({"todo", "birthday", "annual", "weekly", "countdown", "health"}));
+    QCOMPARE(raws,
+        QStringList(
+            {u"todo"_s, u"birthday"_s, u"annual"_s, u"weekly"_s, u"countdown"_s, u"health"_s}));
 }
 
 void TestReminderRecords::decodeReminder_data()
@@ -174,17 +171,17 @@ void TestReminderRecords::decodeReminder_data()
     QTest::addColumn<QByteArray>("json");
     QTest::addColumn<Reminder>("expected");
 
-    QTest::newRow("only _id") << QByteArray(R"({"_id":"r1"})") << withId("r1");
+    QTest::newRow("only _id") << QByteArray(R"({"_id":"r1"})") << withId(u"r1"_s);
 
-    Reminder full = withId("r2");
-    full.title = "交房租";
+    Reminder full = withId(u"r2"_s);
+    full.title = u"交房租"_s;
     full.type = ReminderType::annual;
-    full.status = "completed";
-    full.nextFireDate = "2026-06-01";
-    full.nextDate = "2026-05-31";
-    full.time = "20:15";
+    full.status = u"completed"_s;
+    full.nextFireDate = u"2026-06-01"_s;
+    full.nextDate = u"2026-05-31"_s;
+    full.time = u"20:15"_s;
     full.advanceDays = 1;
-    full.notification = {"email", "sms"};
+    full.notification = {u"email"_s, u"sms"_s};
     full.config.months = QList<qint64> {1, 6};
     full.config.days = QList<qint64> {1, 15};
     QTest::newRow("every field") << QByteArray(
@@ -195,39 +192,39 @@ void TestReminderRecords::decodeReminder_data()
                                  << full;
 
     QTest::newRow("type outside the six kinds")
-        << QByteArray(R"({"_id":"r3","type":"monthly"})") << withId("r3");
+        << QByteArray(R"({"_id":"r3","type":"monthly"})") << withId(u"r3"_s);
     QTest::newRow("type of another JSON type")
-        << QByteArray(R"({"_id":"r3","type":2})") << withId("r3");
+        << QByteArray(R"({"_id":"r3","type":2})") << withId(u"r3"_s);
 
-    Reminder daysOnly = withId("r4");
+    Reminder daysOnly = withId(u"r4"_s);
     daysOnly.advanceDays = 2;
     QTest::newRow("advance with only days")
         << QByteArray(R"({"_id":"r4","advance":{"days":2}})") << daysOnly;
 
-    Reminder timeOnly = withId("r5");
-    timeOnly.time = "07:30";
+    Reminder timeOnly = withId(u"r5"_s);
+    timeOnly.time = u"07:30"_s;
     QTest::newRow("advance with only time")
         << QByteArray(R"({"_id":"r5","advance":{"time":"07:30","days":"2"}})") << timeOnly;
     QTest::newRow("advance not an object")
-        << QByteArray(R"({"_id":"r5","advance":"07:30"})") << withId("r5");
+        << QByteArray(R"({"_id":"r5","advance":"07:30"})") << withId(u"r5"_s);
     QTest::newRow("advance time of another JSON type")
-        << QByteArray(R"({"_id":"r5","advance":{"time":730,"days":null}})") << withId("r5");
+        << QByteArray(R"({"_id":"r5","advance":{"time":730,"days":null}})") << withId(u"r5"_s);
     QTest::newRow("fractional advance days")
-        << QByteArray(R"({"_id":"r5","advance":{"days":1.5}})") << withId("r5");
+        << QByteArray(R"({"_id":"r5","advance":{"days":1.5}})") << withId(u"r5"_s);
 
     QTest::newRow("null and mistyped fields take their defaults")
         << QByteArray(R"({"_id":"r6","title":null,"status":1,"next_fire_date":20260601,
                           "next_date":null,"notification":"wechat","config":null})")
-        << withId("r6");
+        << withId(u"r6"_s);
 
-    Reminder noChannels = withId("r7");
+    Reminder noChannels = withId(u"r7"_s);
     noChannels.notification = {};
     QTest::newRow("empty notification stays empty")
         << QByteArray(R"({"_id":"r7","notification":[]})") << noChannels;
     QTest::newRow("notification with a non-string")
-        << QByteArray(R"({"_id":"r7","notification":["email",3]})") << withId("r7");
+        << QByteArray(R"({"_id":"r7","notification":["email",3]})") << withId(u"r7"_s);
     QTest::newRow("config not an object")
-        << QByteArray(R"({"_id":"r8","config":[1,2]})") << withId("r8");
+        << QByteArray(R"({"_id":"r8","config":[1,2]})") << withId(u"r8"_s);
 }
 
 void TestReminderRecords::decodeReminder()
@@ -246,12 +243,12 @@ void TestReminderRecords::rejectReminder_data()
     QTest::addColumn<QByteArray>("json");
     QTest::addColumn<QString>("path");
 
-    QTest::newRow("no _id") << QByteArray(R"({"title":"x"})") << "_id";
-    QTest::newRow("numeric _id") << QByteArray(R"({"_id":12})") << "_id";
-    QTest::newRow("null _id") << QByteArray(R"({"_id":null})") << "_id";
-    QTest::newRow("array") << QByteArray(R"([{"_id":"r1"}])") << "";
-    QTest::newRow("string") << QByteArray(R"("r1")") << "";
-    QTest::newRow("null") << QByteArray("null") << "";
+    QTest::newRow("no _id") << QByteArray(R"({"title":"x"})") << u"_id"_s;
+    QTest::newRow("numeric _id") << QByteArray(R"({"_id":12})") << u"_id"_s;
+    QTest::newRow("null _id") << QByteArray(R"({"_id":null})") << u"_id"_s;
+    QTest::newRow("array") << QByteArray(R"([{"_id":"r1"}])") << u""_s;
+    QTest::newRow("string") << QByteArray(R"("r1")") << u""_s;
+    QTest::newRow("null") << QByteArray("null") << u""_s;
 }
 
 void TestReminderRecords::rejectReminder()
@@ -277,39 +274,39 @@ void TestReminderRecords::configIsLenientPerKey_data()
         << QByteArray(R"({"month":"5","day":5})") << dayOnly;
 
     ReminderConfig weekly;
-    weekly.mode = "custom";
+    weekly.mode = u"custom"_s;
     QTest::newRow("weekdays mixing numbers and strings")
         << QByteArray(R"({"mode":"custom","weekdays":[1,"2",3]})") << weekly;
 
     ReminderConfig interval;
-    interval.mode = "interval";
-    interval.startDate = "2026-05-01";
+    interval.mode = u"interval"_s;
+    interval.startDate = u"2026-05-01"_s;
     QTest::newRow("fractional interval_days")
         << QByteArray(R"({"mode":"interval","interval_days":2.5,"start_date":"2026-05-01"})")
         << interval;
 
     ReminderConfig health;
-    health.intervals = QStringList {"08:00", "20:00"};
+    health.intervals = QStringList {u"08:00"_s, u"20:00"_s};
     QTest::newRow("intervals") << QByteArray(R"({"intervals":["08:00","20:00"]})") << health;
     QTest::newRow("intervals with a number")
         << QByteArray(R"({"intervals":["08:00",2000]})") << ReminderConfig {};
 
     ReminderConfig all;
-    all.date = "2026-05-07";
-    all.targetDate = "2026-12-31";
+    all.date = u"2026-05-07"_s;
+    all.targetDate = u"2026-12-31"_s;
     all.isLunar = false;
     all.month = 3;
     all.day = 14;
     all.lunarMonth = 8;
     all.lunarDay = 15;
     all.birthYear = 1990;
-    all.anniversaryKind = "wedding";
+    all.anniversaryKind = u"wedding"_s;
     all.months = QList<qint64> {};
     all.days = QList<qint64> {31};
-    all.mode = "all";
+    all.mode = u"all"_s;
     all.weekdays = QList<qint64> {0, 1, 2, 3, 4, 5, 6};
     all.intervalDays = 3;
-    all.startDate = "2026-05-01";
+    all.startDate = u"2026-05-01"_s;
     all.intervals = QStringList {};
     QTest::newRow("every key") << QByteArray(
         R"({"date":"2026-05-07","target_date":"2026-12-31","is_lunar":false,
@@ -344,11 +341,11 @@ void TestReminderRecords::dueDay_data()
 
     QTest::newRow("both") << QByteArray(
         R"({"_id":"r","next_date":"2026-05-08","next_fire_date":"2026-05-09"})")
-                          << "2026-05-08";
+                          << u"2026-05-08"_s;
     QTest::newRow("next_fire_date only")
-        << QByteArray(R"({"_id":"r","next_fire_date":"2026-05-09"})") << "2026-05-09";
+        << QByteArray(R"({"_id":"r","next_fire_date":"2026-05-09"})") << u"2026-05-09"_s;
     QTest::newRow("next_date only")
-        << QByteArray(R"({"_id":"r","next_date":"2026-05-08"})") << "2026-05-08";
+        << QByteArray(R"({"_id":"r","next_date":"2026-05-08"})") << u"2026-05-08"_s;
     QTest::newRow("neither") << QByteArray(R"({"_id":"r"})") << QString();
 }
 
@@ -359,7 +356,9 @@ void TestReminderRecords::dueDay()
 
     const json::Decoded<Reminder> decoded = Reminder::fromJson(parse(json));
     QVERIFY(decoded.hasValue());
-    QCOMPARE(decoded->dueDay(), expected.isNull() ? std::nullopt : std::optional(expected));
+    const std::optional<DayKey> due = decoded->dueDay();
+    QCOMPARE(due ? std::optional(due->text()) : std::nullopt,
+        expected.isNull() ? std::nullopt : std::optional(expected));
 }
 
 void TestReminderRecords::decodePage_data()
@@ -370,7 +369,7 @@ void TestReminderRecords::decodePage_data()
 
     QTest::newRow("two reminders")
         << QByteArray(R"({"list":[{"_id":"a"},{"_id":"b"}],"hasMore":true})")
-        << QStringList {"a", "b"} << true;
+        << QStringList {u"a"_s, u"b"_s} << true;
     QTest::newRow("one reminder without _id empties the list")
         << QByteArray(R"({"list":[{"_id":"a"},{"title":"b"}],"hasMore":true})") << QStringList {}
         << true;
@@ -379,8 +378,8 @@ void TestReminderRecords::decodePage_data()
     QTest::newRow("empty object") << QByteArray("{}") << QStringList {} << false;
     QTest::newRow("snake-case has_more is not read")
         << QByteArray(R"({"list":[],"has_more":true})") << QStringList {} << false;
-    QTest::newRow("hasMore as a string")
-        << QByteArray(R"({"list":[{"_id":"a"}],"hasMore":"true"})") << QStringList {"a"} << false;
+    QTest::newRow("hasMore as a string") << QByteArray(R"({"list":[{"_id":"a"}],"hasMore":"true"})")
+                                         << QStringList {u"a"_s} << false;
 }
 
 void TestReminderRecords::decodePage()
@@ -404,20 +403,20 @@ void TestReminderRecords::decodeLargePage()
 {
     QJsonArray list;
     for (int i = 0; i < 10000; ++i) {
-        list.append(QJsonObject {{"_id", QString::number(i)}, {"title", "喝水"}, {"type", "health"},
-            {"next_fire_date", "2026-05-07"},
-            {"advance", QJsonObject {{"time", "10:00"}, {"days", 0}}},
-            {"notification", QJsonArray {"wechat", "email"}},
-            {"config", QJsonObject {{"intervals", QJsonArray {"10:00", "15:00"}}}}});
+        list.append(QJsonObject {{u"_id"_s, QString::number(i)}, {u"title"_s, u"喝水"_s},
+            {u"type"_s, u"health"_s}, {u"next_fire_date"_s, u"2026-05-07"_s},
+            {u"advance"_s, QJsonObject {{u"time"_s, u"10:00"_s}, {u"days"_s, 0}}},
+            {u"notification"_s, QJsonArray {u"wechat"_s, u"email"_s}},
+            {u"config"_s, QJsonObject {{u"intervals"_s, QJsonArray {u"10:00"_s, u"15:00"_s}}}}});
     }
-    const QJsonValue value = QJsonObject {{"list", list}, {"hasMore", true}};
+    const QJsonValue value = QJsonObject {{u"list"_s, list}, {u"hasMore"_s, true}};
 
     const json::Decoded<ReminderPage> page = ReminderPage::fromJson(value);
     QVERIFY(page.hasValue());
     QCOMPARE(page->list.size(), 10000);
-    QCOMPARE(page->list.last().id, "9999");
+    QCOMPARE(page->list.last().id, u"9999"_s);
     QCOMPARE(page->list.last().type, ReminderType::health);
-    QCOMPARE(page->list.last().config.intervals, QStringList({"10:00", "15:00"}));
+    QCOMPARE(page->list.last().config.intervals, QStringList({u"10:00"_s, u"15:00"_s}));
 }
 
 void TestReminderRecords::fastReaderAgrees_data()
@@ -507,64 +506,65 @@ void TestReminderRecords::anniversaryElapsed_data()
             .toUtf8();
     };
 
-    QTest::newRow("exactly one year") << may7 << anniversary(2025, 5, 7) << "已1年";
-    QTest::newRow("began today") << may7 << anniversary(2026, 5, 7) << "";
-    QTest::newRow("began yesterday") << may7 << anniversary(2026, 5, 6) << "已1天";
-    QTest::newRow("days only") << may7 << anniversary(2026, 4, 7) << "已30天";
-    QTest::newRow("years and days") << may7 << anniversary(2020, 5, 1) << "已6年6天";
-    QTest::newRow("one day short of a year") << may7 << anniversary(2025, 5, 8) << "已364天";
-    QTest::newRow("long ago") << may7 << anniversary(1900, 5, 1) << "已126年6天";
-    QTest::newRow("across new year") << QDate(2026, 1, 1) << anniversary(2025, 12, 31) << "已1天";
-    QTest::newRow("begins tomorrow") << may7 << anniversary(2026, 5, 8) << "";
-    QTest::newRow("begins next year") << may7 << anniversary(2027, 1, 1) << "";
+    QTest::newRow("exactly one year") << may7 << anniversary(2025, 5, 7) << u"已1年"_s;
+    QTest::newRow("began today") << may7 << anniversary(2026, 5, 7) << u""_s;
+    QTest::newRow("began yesterday") << may7 << anniversary(2026, 5, 6) << u"已1天"_s;
+    QTest::newRow("days only") << may7 << anniversary(2026, 4, 7) << u"已30天"_s;
+    QTest::newRow("years and days") << may7 << anniversary(2020, 5, 1) << u"已6年6天"_s;
+    QTest::newRow("one day short of a year") << may7 << anniversary(2025, 5, 8) << u"已364天"_s;
+    QTest::newRow("long ago") << may7 << anniversary(1900, 5, 1) << u"已126年6天"_s;
+    QTest::newRow("across new year")
+        << QDate(2026, 1, 1) << anniversary(2025, 12, 31) << u"已1天"_s;
+    QTest::newRow("begins tomorrow") << may7 << anniversary(2026, 5, 8) << u""_s;
+    QTest::newRow("begins next year") << may7 << anniversary(2027, 1, 1) << u""_s;
     QTest::newRow("leap day, one year on 28 February")
-        << QDate(2025, 2, 28) << anniversary(2024, 2, 29) << "已1年";
+        << QDate(2025, 2, 28) << anniversary(2024, 2, 29) << u"已1年"_s;
     QTest::newRow("leap day, one year and a day")
-        << QDate(2025, 3, 1) << anniversary(2024, 2, 29) << "已1年1天";
+        << QDate(2025, 3, 1) << anniversary(2024, 2, 29) << u"已1年1天"_s;
     QTest::newRow("leap day, four years")
-        << QDate(2028, 2, 29) << anniversary(2024, 2, 29) << "已4年";
-    QTest::newRow("not a real date") << may7 << anniversary(2025, 2, 30) << "";
-    QTest::newRow("month 13") << may7 << anniversary(2025, 13, 1) << "";
-    QTest::newRow("day 0") << may7 << anniversary(2025, 5, 0) << "";
+        << QDate(2028, 2, 29) << anniversary(2024, 2, 29) << u"已4年"_s;
+    QTest::newRow("not a real date") << may7 << anniversary(2025, 2, 30) << u""_s;
+    QTest::newRow("month 13") << may7 << anniversary(2025, 13, 1) << u""_s;
+    QTest::newRow("day 0") << may7 << anniversary(2025, 5, 0) << u""_s;
 
     QTest::newRow("solar, said explicitly")
         << may7 << QByteArray(R"({"_id":"a","type":"birthday","config":{"anniversary_kind":"love",
                           "is_lunar":false,"birth_year":2025,"month":5,"day":7}})")
-        << "已1年";
+        << u"已1年"_s;
     QTest::newRow("lunar")
         << may7 << QByteArray(R"({"_id":"a","type":"birthday","config":{"anniversary_kind":"love",
                           "is_lunar":true,"birth_year":2025,"month":5,"day":7}})")
-        << "";
+        << u""_s;
     QTest::newRow("a birthday")
         << may7
         << QByteArray(R"({"_id":"a","type":"birthday","config":{"anniversary_kind":"birthday",
                           "birth_year":2025,"month":5,"day":7}})")
-        << "";
+        << u""_s;
     QTest::newRow("no anniversary kind")
         << may7
         << QByteArray(
                R"({"_id":"a","type":"birthday","config":{"birth_year":2025,"month":5,"day":7}})")
-        << "";
+        << u""_s;
     QTest::newRow("another reminder kind")
         << may7 << QByteArray(R"({"_id":"a","type":"annual","config":{"anniversary_kind":"love",
                           "birth_year":2025,"month":5,"day":7}})")
-        << "";
+        << u""_s;
     QTest::newRow("no type")
         << may7 << QByteArray(R"({"_id":"a","config":{"anniversary_kind":"love","birth_year":2025,
                           "month":5,"day":7}})")
-        << "";
+        << u""_s;
     QTest::newRow("no birth year")
         << may7 << QByteArray(R"({"_id":"a","type":"birthday","config":{"anniversary_kind":"love",
                           "month":5,"day":7}})")
-        << "";
+        << u""_s;
     QTest::newRow("lunar date only")
         << may7 << QByteArray(R"({"_id":"a","type":"birthday","config":{"anniversary_kind":"love",
                           "birth_year":2025,"lunar_month":5,"lunar_day":7}})")
-        << "";
+        << u""_s;
     QTest::newRow("birth year beyond 32 bits")
         << may7 << QByteArray(R"({"_id":"a","type":"birthday","config":{"anniversary_kind":"love",
                           "birth_year":-9999999999,"month":5,"day":7}})")
-        << "";
+        << u""_s;
 }
 
 void TestReminderRecords::anniversaryElapsed()
@@ -590,7 +590,7 @@ void TestReminderRecords::anniversaryCountsToTheDeviceDay()
             "month":5,"day":6}})"));
     QVERIFY(reminder.hasValue());
     const bool deviceDayIsMay7 = now.toLocalTime().date() == QDate(2026, 5, 7);
-    QCOMPARE(reminder->anniversaryElapsed(), deviceDayIsMay7 ? "已1天" : "");
+    QCOMPARE(reminder->anniversaryElapsed(), deviceDayIsMay7 ? u"已1天"_s : u""_s);
 }
 
 QTEST_GUILESS_MAIN(TestReminderRecords)

@@ -8,6 +8,7 @@
 #include <functional>
 
 using namespace tokala;
+using namespace Qt::Literals::StringLiterals;
 
 namespace tokala {
 char *toString(const StoreValue &value)
@@ -73,11 +74,11 @@ void TestStoreRecords::storeValueDecodeOrder_data()
         << QByteArray("9223372036854775807") << StoreValue::ofInteger(9223372036854775807);
     QTest::newRow("3.5") << QByteArray("3.5") << StoreValue::ofDouble(3.5);
     QTest::newRow("beyond 64 bits") << QByteArray("1e300") << StoreValue::ofDouble(1e300);
-    QTest::newRow("\"3\"") << QByteArray(R"("3")") << StoreValue::ofString("3");
-    QTest::newRow("\"true\"") << QByteArray(R"("true")") << StoreValue::ofString("true");
-    QTest::newRow("null") << QByteArray("null") << StoreValue::ofString("");
-    QTest::newRow("array") << QByteArray("[1]") << StoreValue::ofString("");
-    QTest::newRow("object") << QByteArray(R"({"a":1})") << StoreValue::ofString("");
+    QTest::newRow("\"3\"") << QByteArray(R"("3")") << StoreValue::ofString(u"3"_s);
+    QTest::newRow("\"true\"") << QByteArray(R"("true")") << StoreValue::ofString(u"true"_s);
+    QTest::newRow("null") << QByteArray("null") << StoreValue::ofString(u""_s);
+    QTest::newRow("array") << QByteArray("[1]") << StoreValue::ofString(u""_s);
+    QTest::newRow("object") << QByteArray(R"({"a":1})") << StoreValue::ofString(u""_s);
 }
 
 void TestStoreRecords::storeValueDecodeOrder()
@@ -94,19 +95,19 @@ void TestStoreRecords::storeValueDecodeOrder()
 void TestStoreRecords::storeValueEquality()
 {
     QCOMPARE(StoreValue::ofInteger(1), StoreValue::ofInteger(1));
-    QCOMPARE(StoreValue(), StoreValue::ofString(""));
+    QCOMPARE(StoreValue(), StoreValue::ofString(u""_s));
     QVERIFY(StoreValue::ofInteger(1) != StoreValue::ofInteger(2));
     QVERIFY(StoreValue::ofInteger(1) != StoreValue::ofDouble(1.0));
     QVERIFY(StoreValue::ofInteger(1) != StoreValue::ofBool(true));
-    QVERIFY(StoreValue::ofInteger(1) != StoreValue::ofString("1"));
+    QVERIFY(StoreValue::ofInteger(1) != StoreValue::ofString(u"1"_s));
     QVERIFY(StoreValue::ofInteger(0) != StoreValue::ofBool(false));
 
     QCOMPARE(StoreValue::ofInteger(4).asInteger(), 4);
     QCOMPARE(StoreValue::ofInteger(4).asDouble(), std::nullopt);
     QCOMPARE(StoreValue::ofBool(true).asBool(), true);
     QCOMPARE(StoreValue::ofDouble(0.5).asDouble(), 0.5);
-    QCOMPARE(StoreValue::ofString("x").asString(), "x");
-    QCOMPARE(StoreValue::ofString("x").asBool(), std::nullopt);
+    QCOMPARE(StoreValue::ofString(u"x"_s).asString(), u"x"_s);
+    QCOMPARE(StoreValue::ofString(u"x"_s).asBool(), std::nullopt);
 }
 
 void TestStoreRecords::storeValueEncodesAsScalar_data()
@@ -117,7 +118,7 @@ void TestStoreRecords::storeValueEncodesAsScalar_data()
     QTest::newRow("integer") << StoreValue::ofInteger(-12) << QByteArray("-12");
     QTest::newRow("large integer")
         << StoreValue::ofInteger(9007199254740993) << QByteArray("9007199254740993");
-    QTest::newRow("string") << StoreValue::ofString("08:00") << QByteArray(R"("08:00")");
+    QTest::newRow("string") << StoreValue::ofString(u"08:00"_s) << QByteArray(R"("08:00")");
     QTest::newRow("double") << StoreValue::ofDouble(7.5) << QByteArray("7.5");
     QTest::newRow("boolean") << StoreValue::ofBool(false) << QByteArray("false");
 }
@@ -143,16 +144,17 @@ void TestStoreRecords::storeDefault_data()
                                              StoreValue::ofInteger(3), StoreValue::ofInteger(5)});
     QTest::newRow("mixed list") << QByteArray(R"([1, "a", true, null])")
                                 << StoreDefault::ofList(
-                                       {StoreValue::ofInteger(1), StoreValue::ofString("a"),
-                                           StoreValue::ofBool(true), StoreValue::ofString("")});
+                                       {StoreValue::ofInteger(1), StoreValue::ofString(u"a"_s),
+                                           StoreValue::ofBool(true), StoreValue::ofString(u""_s)});
     QTest::newRow("empty list") << QByteArray("[]") << StoreDefault::ofList({});
     QTest::newRow("string") << QByteArray(R"("08:00")")
-                            << StoreDefault::ofValue(StoreValue::ofString("08:00"));
+                            << StoreDefault::ofValue(StoreValue::ofString(u"08:00"_s));
     QTest::newRow("double") << QByteArray("7.5")
                             << StoreDefault::ofValue(StoreValue::ofDouble(7.5));
     QTest::newRow("boolean") << QByteArray("true")
                              << StoreDefault::ofValue(StoreValue::ofBool(true));
-    QTest::newRow("object") << QByteArray("{}") << StoreDefault::ofValue(StoreValue::ofString(""));
+    QTest::newRow("object") << QByteArray("{}")
+                            << StoreDefault::ofValue(StoreValue::ofString(u""_s));
 }
 
 void TestStoreRecords::storeDefault()
@@ -178,7 +180,7 @@ void TestStoreRecords::fieldOption_data()
     QTest::newRow("integer") << QByteArray(R"({"label":"一","value":1})") << true
                              << StoreValue::ofInteger(1);
     QTest::newRow("null value is the empty string")
-        << QByteArray(R"({"label":"空","value":null})") << true << StoreValue::ofString("");
+        << QByteArray(R"({"label":"空","value":null})") << true << StoreValue::ofString(u""_s);
     QTest::newRow("no value") << QByteArray(R"({"label":"一"})") << false << StoreValue();
     QTest::newRow("no label") << QByteArray(R"({"value":1})") << false << StoreValue();
     QTest::newRow("numeric label")
@@ -204,25 +206,25 @@ void TestStoreRecords::field_data()
     QTest::addColumn<bool>("decodes");
     QTest::addColumn<StoreField>("expected");
 
-    const StoreField minimal = makeField("name", "名字", "text");
+    const StoreField minimal = makeField(u"name"_s, u"名字"_s, u"text"_s);
     QTest::newRow("required keys only")
         << QByteArray(R"({"key":"name","label":"名字","type":"text"})") << true << minimal;
     QTest::newRow("null optionals are absent")
         << QByteArray(R"({"key":"name","label":"名字","type":"text","required":null,"hint":null,
                           "min":null,"options":null,"default":null})")
         << true << minimal;
-    const StoreField colour = makeField("c", "颜色", "color");
+    const StoreField colour = makeField(u"c"_s, u"颜色"_s, u"color"_s);
     QTest::newRow("unknown kind still decodes")
         << QByteArray(R"({"key":"c","label":"颜色","type":"color","extra":[1]})") << true << colour;
 
-    StoreField full = makeField("days", "天数", "select");
+    StoreField full = makeField(u"days"_s, u"天数"_s, u"select"_s);
     full.required = true;
-    full.placeholder = "选一个";
-    full.hint = "每隔几天";
+    full.placeholder = u"选一个"_s;
+    full.hint = u"每隔几天"_s;
     full.min = 1;
     full.max = 30;
     full.options = QList<StoreFieldOption> {
-        {"一天", StoreValue::ofInteger(1)}, {"半天", StoreValue::ofDouble(0.5)}};
+        {u"一天"_s, StoreValue::ofInteger(1)}, {u"半天"_s, StoreValue::ofDouble(0.5)}};
     full.defaultValue = StoreDefault::ofValue(StoreValue::ofInteger(1));
     QTest::newRow("every key") << QByteArray(
         R"({"key":"days","label":"天数","type":"select","required":true,
@@ -281,20 +283,18 @@ void TestStoreRecords::storeList_data()
             + R"(,"banners":[{"app_id":"water","icon":"💧","title":"喝水","sub":"每天八杯"}],
                      "installed":["water"]})" << QString()
                                                 << true << true;
-    QTest::newRow("without apps") << "{" + cats + "}"
-                                  << "apps" << false << false;
-    QTest::newRow("without cats") << "{" + apps + "}"
-                                  << "cats" << false << false;
+    QTest::newRow("without apps") << "{" + cats + "}" << u"apps"_s << false << false;
+    QTest::newRow("without cats") << "{" + apps + "}" << u"cats"_s << false << false;
     QTest::newRow("installed holding a number")
-        << "{" + cats + "," + apps + R"(,"installed":["water",3]})"
-        << "installed[1]" << false << false;
+        << "{" + cats + "," + apps + R"(,"installed":["water",3]})" << u"installed[1]"_s << false
+        << false;
     QTest::newRow("banner without sub")
         << "{" + cats + "," + apps + R"(,"banners":[{"app_id":"water","icon":"💧","title":"喝水"}]})"
-        << "banners[0].sub" << false << false;
+        << u"banners[0].sub"_s << false << false;
     QTest::newRow("app with a broken field")
         << "{" + cats + R"(,"apps":[{"id":"water","name":"喝水","cat":"life","icon":"💧","desc":"d",
                               "fields":[{"key":"k","label":"l"}]}]})"
-        << "apps[0].fields[0].type" << false << false;
+        << u"apps[0].fields[0].type"_s << false << false;
 }
 
 void TestStoreRecords::storeList()
@@ -313,11 +313,11 @@ void TestStoreRecords::storeList()
     QVERIFY(list.hasValue());
     QCOMPARE(list->cats.size(), 1);
     QCOMPARE(list->apps.size(), 1);
-    QCOMPARE(list->apps.first().desc, "按时喝水");
+    QCOMPARE(list->apps.first().desc, u"按时喝水"_s);
     QCOMPARE(list->banners.has_value(), hasBanners);
     QCOMPARE(list->installed.has_value(), hasInstalled);
     if (hasInstalled)
-        QCOMPARE(*list->installed, QStringList {"water"});
+        QCOMPARE(*list->installed, QStringList {u"water"_s});
 }
 
 void TestStoreRecords::previewAndInstalled_data()
@@ -326,24 +326,25 @@ void TestStoreRecords::previewAndInstalled_data()
     QTest::addColumn<QByteArray>("json");
     QTest::addColumn<bool>("decodes");
 
-    QTest::newRow("preview, title only") << "preview" << QByteArray(R"({"title":"喝水"})") << true;
+    QTest::newRow("preview, title only")
+        << u"preview"_s << QByteArray(R"({"title":"喝水"})") << true;
     QTest::newRow("preview, every key")
-        << "preview"
+        << u"preview"_s
         << QByteArray(
                R"({"title":"喝水","first_fire_date":"2026-05-07 10:00","fire_times":8,"count":1})")
         << true;
-    QTest::newRow("preview without title") << "preview" << QByteArray(R"({"count":1})") << false;
+    QTest::newRow("preview without title") << u"preview"_s << QByteArray(R"({"count":1})") << false;
     QTest::newRow("preview with fire_times as a string")
-        << "preview" << QByteArray(R"({"title":"喝水","fire_times":"8"})") << false;
+        << u"preview"_s << QByteArray(R"({"title":"喝水","fire_times":"8"})") << false;
     QTest::newRow("installed, required keys")
-        << "installed"
+        << u"installed"_s
         << QByteArray(R"({"id":"r1","app_id":"water","app_name":"喝水","icon":"💧","title":"喝水"})")
         << true;
     QTest::newRow("installed without app_name")
-        << "installed" << QByteArray(R"({"id":"r1","app_id":"water","icon":"💧","title":"喝水"})")
+        << u"installed"_s << QByteArray(R"({"id":"r1","app_id":"water","icon":"💧","title":"喝水"})")
         << false;
     QTest::newRow("installed with numeric next_fire_date")
-        << "installed"
+        << u"installed"_s
         << QByteArray(R"({"id":"r1","app_id":"water","app_name":"喝水","icon":"💧","title":"喝水",
                           "next_fire_date":20260507})")
         << false;
@@ -381,43 +382,45 @@ void TestStoreRecords::roundTrip_data()
     QTest::addColumn<QString>("record");
     QTest::addColumn<QByteArray>("json");
 
-    QTest::newRow("value, integer") << "value" << QByteArray("42");
-    QTest::newRow("value, double") << "value" << QByteArray("7.5");
-    QTest::newRow("value, boolean") << "value" << QByteArray("false");
-    QTest::newRow("value, string") << "value" << QByteArray(R"("08:00")");
-    QTest::newRow("default, list") << "default" << QByteArray(R"([1, "a", 2.5, true])");
-    QTest::newRow("default, value") << "default" << QByteArray(R"("08:00")");
-    QTest::newRow("option") << "option" << QByteArray(R"({"label":"是","value":true})");
+    QTest::newRow("value, integer") << u"value"_s << QByteArray("42");
+    QTest::newRow("value, double") << u"value"_s << QByteArray("7.5");
+    QTest::newRow("value, boolean") << u"value"_s << QByteArray("false");
+    QTest::newRow("value, string") << u"value"_s << QByteArray(R"("08:00")");
+    QTest::newRow("default, list") << u"default"_s << QByteArray(R"([1, "a", 2.5, true])");
+    QTest::newRow("default, value") << u"default"_s << QByteArray(R"("08:00")");
+    QTest::newRow("option") << u"option"_s << QByteArray(R"({"label":"是","value":true})");
     QTest::newRow("field, minimal")
-        << "field" << QByteArray(R"({"key":"k","label":"l","type":"text"})");
+        << u"field"_s << QByteArray(R"({"key":"k","label":"l","type":"text"})");
     QTest::newRow("field, full")
-        << "field" << QByteArray(R"({"key":"days","label":"天数","type":"weekdays","required":false,
+        << u"field"_s
+        << QByteArray(R"({"key":"days","label":"天数","type":"weekdays","required":false,
                           "placeholder":"p","hint":"h","min":-5,"max":5,
                           "options":[{"label":"一","value":1},{"label":"二","value":"2"}],
                           "default":[1,2]})");
-    QTest::newRow("category") << "category" << QByteArray(R"({"id":"c","name":"生活","icon":"🏠"})");
-    QTest::newRow("app") << "app"
+    QTest::newRow("category") << u"category"_s
+                              << QByteArray(R"({"id":"c","name":"生活","icon":"🏠"})");
+    QTest::newRow("app") << u"app"_s
                          << QByteArray(R"({"id":"a","name":"喝水","cat":"c","icon":"💧","desc":"d",
                           "fields":[{"key":"t","label":"时间","type":"times","default":["08:00"]}]})");
-    QTest::newRow("banner") << "banner"
+    QTest::newRow("banner") << u"banner"_s
                             << QByteArray(
                                    R"({"app_id":"a","icon":"💧","title":"喝水","sub":"每天"})");
-    QTest::newRow("list, minimal") << "list" << QByteArray(R"({"cats":[],"apps":[]})");
-    QTest::newRow("list, full") << "list"
+    QTest::newRow("list, minimal") << u"list"_s << QByteArray(R"({"cats":[],"apps":[]})");
+    QTest::newRow("list, full") << u"list"_s
                                 << QByteArray(R"({"cats":[{"id":"c","name":"生活","icon":"🏠"}],
                           "banners":[{"app_id":"a","icon":"💧","title":"喝水","sub":"每天"}],
                           "apps":[{"id":"a","name":"喝水","cat":"c","icon":"💧","desc":"d","fields":[]}],
                           "installed":["a","b"]})");
-    QTest::newRow("preview, minimal") << "preview" << QByteArray(R"({"title":"喝水"})");
+    QTest::newRow("preview, minimal") << u"preview"_s << QByteArray(R"({"title":"喝水"})");
     QTest::newRow("preview, full")
-        << "preview"
+        << u"preview"_s
         << QByteArray(
                R"({"title":"喝水","first_fire_date":"05-07 10:00","fire_times":8,"count":2})");
     QTest::newRow("installed, minimal")
-        << "installed"
+        << u"installed"_s
         << QByteArray(R"({"id":"r","app_id":"a","app_name":"喝水","icon":"💧","title":"喝水"})");
     QTest::newRow("installed, full")
-        << "installed"
+        << u"installed"_s
         << QByteArray(R"({"id":"r","app_id":"a","app_name":"喝水","icon":"💧","title":"喝水",
                           "next_fire_date":"2026-05-07","fire_times":3})");
 }
@@ -428,16 +431,16 @@ void TestStoreRecords::roundTrip()
     QFETCH(QByteArray, json);
 
     static const QHash<QString, std::function<void(const QJsonValue &)>> checks {
-        {"value", checkRoundTrip<StoreValue>},
-        {"default", checkRoundTrip<StoreDefault>},
-        {"option", checkRoundTrip<StoreFieldOption>},
-        {"field", checkRoundTrip<StoreField>},
-        {"category", checkRoundTrip<StoreCategory>},
-        {"app", checkRoundTrip<StoreApp>},
-        {"banner", checkRoundTrip<StoreBanner>},
-        {"list", checkRoundTrip<StoreList>},
-        {"preview", checkRoundTrip<StorePreview>},
-        {"installed", checkRoundTrip<StoreInstalled>},
+        {u"value"_s, checkRoundTrip<StoreValue>},
+        {u"default"_s, checkRoundTrip<StoreDefault>},
+        {u"option"_s, checkRoundTrip<StoreFieldOption>},
+        {u"field"_s, checkRoundTrip<StoreField>},
+        {u"category"_s, checkRoundTrip<StoreCategory>},
+        {u"app"_s, checkRoundTrip<StoreApp>},
+        {u"banner"_s, checkRoundTrip<StoreBanner>},
+        {u"list"_s, checkRoundTrip<StoreList>},
+        {u"preview"_s, checkRoundTrip<StorePreview>},
+        {u"installed"_s, checkRoundTrip<StoreInstalled>},
     };
     QVERIFY(checks.contains(record));
     checks.value(record)(parse(json));
@@ -445,21 +448,22 @@ void TestStoreRecords::roundTrip()
 
 void TestStoreRecords::encodingLeavesOutAbsentKeys()
 {
-    const StoreField field = makeField("k", "l", "text");
-    QCOMPARE(field.toJson().toObject().keys(), QStringList({"key", "label", "type"}));
+    const StoreField field = makeField(u"k"_s, u"l"_s, u"text"_s);
+    QCOMPARE(field.toJson().toObject().keys(), QStringList({u"key"_s, u"label"_s, u"type"_s}));
 
     const StoreList list;
-    QCOMPARE(list.toJson().toObject().keys(), QStringList({"apps", "cats"}));
+    QCOMPARE(list.toJson().toObject().keys(), QStringList({u"apps"_s, u"cats"_s}));
 
     StorePreview preview;
-    preview.title = "t";
+    preview.title = u"t"_s;
     preview.count = 0;
-    QCOMPARE(preview.toJson().toObject().keys(), QStringList({"count", "title"}));
+    QCOMPARE(preview.toJson().toObject().keys(), QStringList({u"count"_s, u"title"_s}));
 
     StoreInstalled installed;
-    installed.nextFireDate = "";
+    installed.nextFireDate = u""_s;
     QCOMPARE(installed.toJson().toObject().keys(),
-        QStringList({"app_id", "app_name", "icon", "id", "next_fire_date", "title"}));
+        QStringList(
+            {u"app_id"_s, u"app_name"_s, u"icon"_s, u"id"_s, u"next_fire_date"_s, u"title"_s}));
 }
 
 QTEST_GUILESS_MAIN(TestStoreRecords)

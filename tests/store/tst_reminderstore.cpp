@@ -17,6 +17,7 @@
 using namespace tokala;
 using namespace tokala::test;
 using namespace std::chrono_literals;
+using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
@@ -43,7 +44,7 @@ QStringList groupIds(const QList<ReminderGroup> &groups)
     return lines;
 }
 
-const QStringList quickSet {"completed", "reminders", "stats"};
+const QStringList quickSet {u"completed"_s, u"reminders"_s, u"stats"_s};
 const QStringList &slowSet = FakeReminderService::fullRefresh;
 
 QDateTime beijing(const char *text)
@@ -60,9 +61,9 @@ QCoro::Task<> startJob(ReminderStore &store, AuthStore &auth, const QString &op)
         co_await std::move(task);
     };
     if (op == u"create")
-        return ignoringMessage(store.add(ReminderDraft {.title = "买菜"}, auth));
+        return ignoringMessage(store.add(ReminderDraft {.title = u"买菜"_s}, auth));
     if (op == u"update")
-        return ignoringMessage(store.edit(reminder, ReminderChanges {.title = "x"}, auth));
+        return ignoringMessage(store.edit(reminder, ReminderChanges {.title = u"x"_s}, auth));
     if (op == u"setStatus")
         return store.complete(reminder, auth);
     if (op == u"delete")
@@ -99,25 +100,28 @@ private:
 
     void serveFullData()
     {
-        m_service.data.insert("reminders",
-            page({reminderJson("a", "2026-05-07"), reminderJson("b", "2026-05-08", "weekly")}));
-        m_service.data.insert("completed", page({reminderJson("c", "2026-05-01")}));
-        m_service.data.insert("stats", QJsonObject {{"total", 3}, {"active", 2}, {"completed", 1}});
-        m_service.data.insert("holidays",
-            QJsonObject {{"list",
-                QJsonArray {
-                    QJsonObject {{"date", "2026-05-08"}, {"name", "休息日"}, {"type", "rest"}}}}});
-        m_service.data.insert("me",
-            QJsonObject {{"register_time", "2026-05-01 00:00:00"}, {"mp_openid", "o1"},
-                {"mp_follow_status", "following"}, {"email", "a@b.c"}});
-        m_service.data.insert("membership",
-            QJsonObject {{"is_member", true},
-                {"growth", QJsonObject {{"level_name", "Lv2"}, {"quota", 30}}}});
-        m_service.data.insert("logs",
-            QJsonObject {{"list",
-                QJsonArray {QJsonObject {{"_id", "l1"}, {"reminder_title", "提醒 a"},
-                    {"channels", QJsonArray {"wechat"}}, {"sent_at", "2026-05-06 01:00:00"}}}}});
-        m_service.data.insert("checkinInfo", QJsonObject {{"points", 10}, {"streak", 2}});
+        m_service.data.insert(u"reminders"_s,
+            page({reminderJson(u"a"_s, u"2026-05-07"_s),
+                reminderJson(u"b"_s, u"2026-05-08"_s, u"weekly"_s)}));
+        m_service.data.insert(u"completed"_s, page({reminderJson(u"c"_s, u"2026-05-01"_s)}));
+        m_service.data.insert(
+            u"stats"_s, QJsonObject {{u"total"_s, 3}, {u"active"_s, 2}, {u"completed"_s, 1}});
+        m_service.data.insert(u"holidays"_s,
+            QJsonObject {{u"list"_s,
+                QJsonArray {QJsonObject {{u"date"_s, u"2026-05-08"_s}, {u"name"_s, u"休息日"_s},
+                    {u"type"_s, u"rest"_s}}}}});
+        m_service.data.insert(u"me"_s,
+            QJsonObject {{u"register_time"_s, u"2026-05-01 00:00:00"_s}, {u"mp_openid"_s, u"o1"_s},
+                {u"mp_follow_status"_s, u"following"_s}, {u"email"_s, u"a@b.c"_s}});
+        m_service.data.insert(u"membership"_s,
+            QJsonObject {{u"is_member"_s, true},
+                {u"growth"_s, QJsonObject {{u"level_name"_s, u"Lv2"_s}, {u"quota"_s, 30}}}});
+        m_service.data.insert(u"logs"_s,
+            QJsonObject {{u"list"_s,
+                QJsonArray {QJsonObject {{u"_id"_s, u"l1"_s}, {u"reminder_title"_s, u"提醒 a"_s},
+                    {u"channels"_s, QJsonArray {u"wechat"_s}},
+                    {u"sent_at"_s, u"2026-05-06 01:00:00"_s}}}}});
+        m_service.data.insert(u"checkinInfo"_s, QJsonObject {{u"points"_s, 10}, {u"streak"_s, 2}});
     }
 
 private Q_SLOTS:
@@ -188,13 +192,13 @@ private Q_SLOTS:
         QCOMPARE(m_service.opSet(), expected);
         for (const RecordedRequest &request : m_service.requests())
             QCOMPARE(request.headers.value("authorization"), QByteArray("Bearer tk"));
-        QCOMPARE(compact(m_service.bodyOf("reminders")),
+        QCOMPARE(compact(m_service.bodyOf(u"reminders"_s)),
             QByteArray(R"({"action":"list","filter":{"page":1,"pageSize":100}})"));
-        QCOMPARE(compact(m_service.bodyOf("completed")),
+        QCOMPARE(compact(m_service.bodyOf(u"completed"_s)),
             QByteArray(
                 R"({"action":"list","filter":{"page":1,"pageSize":60,"status":"completed"}})"));
         if (expected == slowSet)
-            QCOMPARE(compact(m_service.bodyOf("logs")),
+            QCOMPARE(compact(m_service.bodyOf(u"logs"_s)),
                 QByteArray(R"({"action":"get_notification_logs","page":1})"));
     }
 
@@ -207,27 +211,29 @@ private Q_SLOTS:
 
         awaitTask(store->load(*auth, true));
 
-        QCOMPARE(idsOf(store->items()), (QStringList {"a", "b"}));
-        QCOMPARE(idsOf(store->completed()), QStringList {"c"});
+        QCOMPARE(idsOf(store->items()), (QStringList {u"a"_s, u"b"_s}));
+        QCOMPARE(idsOf(store->completed()), QStringList {u"c"_s});
         QCOMPARE(store->stats(), std::optional(ReminderStats {3, 2, 1}));
         QCOMPARE(store->holidays().size(), 1);
-        QCOMPARE(store->holidayByDay(), (QHash<QString, QString> {{"2026-05-08", "休息日"}}));
+        QCOMPARE(store->holidayByDay(),
+            (QHash<DayKey, QString> {
+                {DayKey(QStringLiteral("2026-05-08")), QStringLiteral("休息日")}}));
         QVERIFY(store->me());
-        QCOMPARE(store->me()->email, std::optional<QString>("a@b.c"));
+        QCOMPARE(store->me()->email, std::optional<QString>(u"a@b.c"_s));
         QCOMPARE(store->usedDays(), qint64(7)); // 05-01 to 05-07, both counted
-        QCOMPARE(store->growth(), std::optional(Growth {"Lv2", 30}));
+        QCOMPARE(store->growth(), std::optional(Growth {u"Lv2"_s, 30}));
         QVERIFY(store->isMember());
         QCOMPARE(store->logs().size(), 1);
         QCOMPARE(store->logs().first().id, QStringLiteral("l1"));
         QCOMPARE(store->checkin()->points, 10);
-        QCOMPARE(idsOf(store->pendingCache()), (QStringList {"a", "b"}));
+        QCOMPARE(idsOf(store->pendingCache()), (QStringList {u"a"_s, u"b"_s}));
         QCOMPARE(store->dotsByDay().size(), 2);
         QCOMPARE(store->todayCount(), qsizetype(1));
         QCOMPARE(store->errorText(), std::nullopt);
         QCOMPARE(loading.count(), 2);
         QCOMPARE(loading.at(0).at(0).toBool(), true);
         QVERIFY(!store->loading());
-        QCOMPARE(m_rescheduled, QList<QStringList> {(QStringList {"a", "b"})});
+        QCOMPARE(m_rescheduled, QList<QStringList> {(QStringList {u"a"_s, u"b"_s})});
     }
 
     void reschedulesEveryItemWhateverTheKeyword()
@@ -237,7 +243,7 @@ private Q_SLOTS:
         store->setKeyword(QStringLiteral("nothing matches this"));
         awaitTask(store->load(*auth, false));
         QVERIFY(store->pendingCache().isEmpty());
-        QCOMPARE(m_rescheduled, QList<QStringList> {(QStringList {"a", "b"})});
+        QCOMPARE(m_rescheduled, QList<QStringList> {(QStringList {u"a"_s, u"b"_s})});
     }
 
     void unchangedAnswersDoNotNotify()
@@ -277,7 +283,7 @@ private Q_SLOTS:
         store->setKeyword(QStringLiteral("提醒 b"));
         QCOMPARE(keyword.count(), 1);
         QCOMPARE(pending.count(), 1);
-        QCOMPARE(idsOf(store->pendingCache()), QStringList {"b"});
+        QCOMPARE(idsOf(store->pendingCache()), QStringList {u"b"_s});
     }
 
     void failedRemindersFetch_data()
@@ -286,10 +292,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("errorText");
 
         QTest::newRow("HTTP 500") << CannedResponse {500, {}}
-                                  << "服务暂时不可用（HTTP 500），请稍后重试";
+                                  << u"服务暂时不可用（HTTP 500），请稍后重试"_s;
         QTest::newRow("service refuses")
-            << CannedResponse {200, R"({"code":500,"msg":"数据库忙"})"} << "数据库忙";
-        QTest::newRow("not JSON") << CannedResponse {200, "<html>"} << "服务返回了预期外的内容";
+            << CannedResponse {200, R"({"code":500,"msg":"数据库忙"})"} << u"数据库忙"_s;
+        QTest::newRow("not JSON") << CannedResponse {200, "<html>"} << u"服务返回了预期外的内容"_s;
     }
 
     void failedRemindersFetch()
@@ -300,18 +306,18 @@ private Q_SLOTS:
         const auto store = makeStore();
         awaitTask(store->load(*auth, false));
         m_rescheduled.clear();
-        m_service.overrides.insert("reminders", failure);
-        m_service.data.insert("completed", page({}));
-        m_service.data.insert("stats", QJsonObject {{"total", 9}});
+        m_service.overrides.insert(u"reminders"_s, failure);
+        m_service.data.insert(u"completed"_s, page({}));
+        m_service.data.insert(u"stats"_s, QJsonObject {{u"total"_s, 9}});
 
         awaitTask(store->load(*auth, false));
 
-        QCOMPARE(idsOf(store->items()), (QStringList {"a", "b"}));
+        QCOMPARE(idsOf(store->items()), (QStringList {u"a"_s, u"b"_s}));
         QCOMPARE(store->errorText(), std::optional(errorText));
         QVERIFY(!store->loading());
-        QCOMPARE(m_rescheduled, QList<QStringList> {(QStringList {"a", "b"})});
+        QCOMPARE(m_rescheduled, QList<QStringList> {(QStringList {u"a"_s, u"b"_s})});
         // The other two answers are not applied.
-        QCOMPARE(idsOf(store->completed()), QStringList {"c"});
+        QCOMPARE(idsOf(store->completed()), QStringList {u"c"_s});
         QCOMPARE(store->stats()->total, 3);
         QCOMPARE(auth->state(), State::loggedIn);
 
@@ -328,7 +334,7 @@ private Q_SLOTS:
     {
         const auto auth = m_service.makeAuth();
         const auto store = makeStore();
-        m_service.overrides.insert("reminders", CannedResponse {500, {}});
+        m_service.overrides.insert(u"reminders"_s, CannedResponse {500, {}});
 
         awaitTask(store->load(*auth, true));
 
@@ -336,7 +342,7 @@ private Q_SLOTS:
         QVERIFY(m_rescheduled.isEmpty());
         m_service.overrides.clear();
         awaitTask(store->load(*auth, false));
-        QCOMPARE(m_rescheduled, QList<QStringList> {(QStringList {"a", "b"})});
+        QCOMPARE(m_rescheduled, QList<QStringList> {(QStringList {u"a"_s, u"b"_s})});
     }
 
     void remindersComePageByPage_data()
@@ -360,9 +366,9 @@ private Q_SLOTS:
         QStringList ids;
         for (int i = 0; i < count; ++i) {
             ids.append(QStringLiteral("r%1").arg(i));
-            list.append(reminderJson(ids.last(), "2026-05-08"));
+            list.append(reminderJson(ids.last(), u"2026-05-08"_s));
         }
-        m_service.data.insert("reminders", page(list));
+        m_service.data.insert(u"reminders"_s, page(list));
         const auto auth = m_service.makeAuth();
         const auto store = makeStore();
 
@@ -373,12 +379,12 @@ private Q_SLOTS:
         QList<qint64> asked;
         for (const RecordedRequest &request : m_service.requests()) {
             const QJsonObject body = QJsonDocument::fromJson(request.body).object();
-            const QJsonObject filter = body.value("filter").toObject();
-            if (body.value("action") != "list" || filter.contains("status"))
+            const QJsonObject filter = body.value(u"filter"_s).toObject();
+            if (body.value(u"action"_s) != u"list"_s || filter.contains(u"status"_s))
                 continue;
-            QCOMPARE(filter.value("pageSize").toInteger(), 100);
-            QCOMPARE(filter.keys(), (QStringList {"page", "pageSize"}));
-            asked.append(filter.value("page").toInteger());
+            QCOMPARE(filter.value(u"pageSize"_s).toInteger(), 100);
+            QCOMPARE(filter.keys(), (QStringList {u"page"_s, u"pageSize"_s}));
+            asked.append(filter.value(u"page"_s).toInteger());
         }
         QCOMPARE(asked, pages);
     }
@@ -388,26 +394,27 @@ private Q_SLOTS:
     {
         QJsonArray list;
         for (int i = 0; i < 150; ++i)
-            list.append(reminderJson(QStringLiteral("r%1").arg(i == 100 ? 99 : i), "2026-05-08"));
-        m_service.data.insert("reminders", page(list));
+            list.append(
+                reminderJson(QStringLiteral("r%1").arg(i == 100 ? 99 : i), u"2026-05-08"_s));
+        m_service.data.insert(u"reminders"_s, page(list));
         const auto auth = m_service.makeAuth();
         const auto store = makeStore();
         awaitTask(store->load(*auth, false));
         QCOMPARE(store->items().size(), 149);
-        QCOMPARE(idsOf(store->items()).count("r99"), 1);
+        QCOMPARE(idsOf(store->items()).count(u"r99"_s), 1);
     }
 
     // An answer that always has more ends after 100 pages (10,000 reminders).
     void pagesEndAtTheLimit()
     {
-        m_service.data.insert("reminders",
-            QJsonObject {
-                {"list", QJsonArray {reminderJson("a", "2026-05-08")}}, {"hasMore", true}});
+        m_service.data.insert(u"reminders"_s,
+            QJsonObject {{u"list"_s, QJsonArray {reminderJson(u"a"_s, u"2026-05-08"_s)}},
+                {u"hasMore"_s, true}});
         const auto auth = m_service.makeAuth();
         const auto store = makeStore();
         awaitTask(store->load(*auth, false));
-        QCOMPARE(m_service.count("reminders"), 100);
-        QCOMPARE(idsOf(store->items()), QStringList {"a"});
+        QCOMPARE(m_service.count(u"reminders"_s), 100);
+        QCOMPARE(idsOf(store->items()), QStringList {u"a"_s});
         QVERIFY(!store->errorText());
     }
 
@@ -417,21 +424,21 @@ private Q_SLOTS:
     {
         QJsonArray list;
         for (int i = 0; i < 150; ++i)
-            list.append(reminderJson(QStringLiteral("r%1").arg(i), "2026-05-08"));
-        m_service.data.insert("reminders", page(list));
+            list.append(reminderJson(QStringLiteral("r%1").arg(i), u"2026-05-08"_s));
+        m_service.data.insert(u"reminders"_s, page(list));
         const auto auth = m_service.makeAuth();
         const auto store = makeStore();
         awaitTask(store->load(*auth, false));
         QCOMPARE(store->items().size(), 150);
         m_rescheduled.clear();
-        list.append(reminderJson("new", "2026-05-08"));
-        m_service.data.insert("reminders", page(list));
-        m_service.overrides.insert("reminders@2", CannedResponse {503, {}});
+        list.append(reminderJson(u"new"_s, u"2026-05-08"_s));
+        m_service.data.insert(u"reminders"_s, page(list));
+        m_service.overrides.insert(u"reminders@2"_s, CannedResponse {503, {}});
 
         awaitTask(store->load(*auth, false));
 
         QCOMPARE(store->items().size(), 150);
-        QCOMPARE(store->errorText(), std::optional(u"服务暂时不可用（HTTP 503），请稍后重试"_qs));
+        QCOMPARE(store->errorText(), std::optional(u"服务暂时不可用（HTTP 503），请稍后重试"_s));
         QCOMPARE(m_rescheduled.size(), 1);
         QCOMPARE(m_rescheduled.constFirst().size(), 150);
     }
@@ -441,16 +448,16 @@ private Q_SLOTS:
         const auto auth = m_service.makeAuth();
         const auto store = makeStore();
         awaitTask(store->load(*auth, true));
-        for (const char *op :
-            {"completed", "stats", "holidays", "me", "membership", "logs", "checkinInfo"})
+        for (const QString &op : {u"completed"_s, u"stats"_s, u"holidays"_s, u"me"_s,
+                 u"membership"_s, u"logs"_s, u"checkinInfo"_s})
             m_service.overrides.insert(op, CannedResponse {500, {}});
-        m_service.data.insert("reminders", page({reminderJson("z", "2026-05-09")}));
+        m_service.data.insert(u"reminders"_s, page({reminderJson(u"z"_s, u"2026-05-09"_s)}));
 
         awaitTask(store->load(*auth, true));
 
-        QCOMPARE(idsOf(store->items()), QStringList {"z"});
+        QCOMPARE(idsOf(store->items()), QStringList {u"z"_s});
         QCOMPARE(store->errorText(), std::nullopt);
-        QCOMPARE(idsOf(store->completed()), QStringList {"c"});
+        QCOMPARE(idsOf(store->completed()), QStringList {u"c"_s});
         QCOMPARE(store->stats()->total, 3);
         QCOMPARE(store->holidays().size(), 1);
         QVERIFY(store->me());
@@ -465,9 +472,9 @@ private Q_SLOTS:
         const auto auth = m_service.makeAuth();
         const auto store = makeStore();
         awaitTask(store->load(*auth, true));
-        m_service.data.insert("membership", QJsonObject {{"is_member", false}});
+        m_service.data.insert(u"membership"_s, QJsonObject {{u"is_member"_s, false}});
         awaitTask(store->load(*auth, true));
-        QCOMPARE(store->growth(), std::optional(Growth {"Lv2", 30}));
+        QCOMPARE(store->growth(), std::optional(Growth {u"Lv2"_s, 30}));
         QVERIFY(!store->isMember());
     }
 
@@ -486,13 +493,13 @@ private Q_SLOTS:
         awaitTask(store->load(*auth, true));
         QCOMPARE(auth->state(), State::loggedIn);
         m_rescheduled.clear();
-        m_service.overrides.insert("reminders", failure);
+        m_service.overrides.insert(u"reminders"_s, failure);
 
         awaitTask(store->load(*auth, false));
 
         QCOMPARE(auth->state(), State::loggedOut);
         QCOMPARE(auth->notice(),
-            std::optional<QString>("登录已失效——可能是这台电脑被移除了，请重新扫码"));
+            std::optional<QString>(u"登录已失效——可能是这台电脑被移除了，请重新扫码"_s));
         QCOMPARE(store->errorText(), std::nullopt);
         QVERIFY(store->items().isEmpty());
         QVERIFY(store->pendingCache().isEmpty());
@@ -507,8 +514,8 @@ private Q_SLOTS:
     void refreshRunningAtLogoutWritesNothing_data()
     {
         QTest::addColumn<QString>("slowOp");
-        QTest::newRow("reminders still loading") << "reminders";
-        QTest::newRow("side data still loading") << "holidays";
+        QTest::newRow("reminders still loading") << u"reminders"_s;
+        QTest::newRow("side data still loading") << u"holidays"_s;
     }
 
     void refreshRunningAtLogoutWritesNothing()
@@ -518,7 +525,7 @@ private Q_SLOTS:
         const auto store = makeStore();
         awaitTask(store->load(*auth, true));
         m_rescheduled.clear();
-        m_service.data.insert("reminders", page({reminderJson("new", "2026-05-09")}));
+        m_service.data.insert(u"reminders"_s, page({reminderJson(u"new"_s, u"2026-05-09"_s)}));
         m_service.clearRequests();
         // The user signs out as the request reaches the service, before its answer is sent.
         std::optional<QStringList> itemsAtLogout;
@@ -563,7 +570,8 @@ private Q_SLOTS:
     void workAsksTheKeychainNothing()
     {
         QFETCH(QString, op);
-        m_service.data.insert("mpScheme", QJsonObject {{"url", "https://mp.example.com/a"}});
+        m_service.data.insert(
+            u"mpScheme"_s, QJsonObject {{u"url"_s, u"https://mp.example.com/a"_s}});
         const auto auth = m_service.makeAuth();
         const auto store = makeStore();
         awaitTask(auth->keychain().remove(QStringLiteral("auth_token")));
@@ -584,8 +592,8 @@ private Q_SLOTS:
     {
         const auto auth = m_service.makeAuth();
         const auto store = makeStore();
-        m_service.overrides.insert(
-            "reminders", delayed(envelope(page({reminderJson("late", "2026-05-09")})), 400));
+        m_service.overrides.insert(u"reminders"_s,
+            delayed(envelope(page({reminderJson(u"late"_s, u"2026-05-09"_s)})), 400));
         m_service.acceptLogins(QStringLiteral("fresh"));
 
         QCoro::Task<> running = store->load(*auth, true);
@@ -595,12 +603,12 @@ private Q_SLOTS:
         const qsizetype sentBefore = m_service.ops().size();
         awaitTask(store->load(*auth, true));
         QCOMPARE(awaitTask(store->quickAdd(QStringLiteral("倒垃圾"), *auth)),
-            std::optional<QString>("未登录"));
+            std::optional<QString>(u"未登录"_s));
         QCOMPARE(m_service.ops().size(), sentBefore);
 
         auth->beginLogin();
         QVERIFY(waitUntil([&] { return auth->state() == State::loggedIn; }));
-        m_service.overrides.remove("reminders");
+        m_service.overrides.remove(u"reminders"_s);
         m_service.clearRequests();
         awaitTask(std::move(running));
         QVERIFY(store->items().isEmpty());
@@ -611,7 +619,7 @@ private Q_SLOTS:
         QCOMPARE(m_service.opSet(), slowSet);
         for (const RecordedRequest &request : m_service.requests())
             QCOMPARE(request.headers.value("authorization"), QByteArray("Bearer fresh"));
-        QCOMPARE(idsOf(store->items()), (QStringList {"a", "b"}));
+        QCOMPARE(idsOf(store->items()), (QStringList {u"a"_s, u"b"_s}));
     }
 
     // Becoming active while the login store still reads the keychain: the full refresh runs
@@ -637,7 +645,7 @@ private Q_SLOTS:
         if (signedIn) {
             QVERIFY(waitUntil([&] { return !m_rescheduled.isEmpty(); }));
             QCOMPARE(m_service.opSet(), slowSet);
-            QCOMPARE(m_rescheduled, QList<QStringList> {(QStringList {"a", "b"})});
+            QCOMPARE(m_rescheduled, QList<QStringList> {(QStringList {u"a"_s, u"b"_s})});
         } else {
             QCOMPARE(auth->state(), State::loggedOut);
             awaitTask(store->load(*auth, false));
@@ -810,7 +818,8 @@ private Q_SLOTS:
             CannedResponse {
                 200, fails ? R"({"code":500,"msg":"服务器开小差了"})" : R"({"code":0})"});
         if (!fails)
-            m_service.data.insert("reminders", page({reminderJson("b", "2026-05-08", "weekly")}));
+            m_service.data.insert(
+                u"reminders"_s, page({reminderJson(u"b"_s, u"2026-05-08"_s, u"weekly"_s)}));
         m_service.clearRequests();
         // What the store shows while the change is on its way.
         QStringList itemsInFlight;
@@ -824,21 +833,21 @@ private Q_SLOTS:
 
         awaitTask(deleting ? store->remove(a, *auth) : store->complete(a, *auth));
 
-        QCOMPARE(itemsInFlight, QStringList {"b"});
-        QCOMPARE(pendingInFlight, QStringList {"b"});
+        QCOMPARE(itemsInFlight, QStringList {u"b"_s});
+        QCOMPARE(pendingInFlight, QStringList {u"b"_s});
 
         QCOMPARE(compact(m_service.bodyOf(op)),
             deleting ? QByteArray(R"({"action":"delete","id":"a"})")
                      : QByteArray(R"({"action":"update","data":{"status":"completed"},"id":"a"})"));
         if (fails) {
-            QCOMPARE(idsOf(store->pendingCache()), (QStringList {"a", "b"}));
-            QCOMPARE(store->errorText(), std::optional<QString>("服务器开小差了"));
+            QCOMPARE(idsOf(store->pendingCache()), (QStringList {u"a"_s, u"b"_s}));
+            QCOMPARE(store->errorText(), std::optional<QString>(u"服务器开小差了"_s));
         } else {
-            QCOMPARE(idsOf(store->pendingCache()), QStringList {"b"});
+            QCOMPARE(idsOf(store->pendingCache()), QStringList {u"b"_s});
             QCOMPARE(store->errorText(), std::nullopt);
         }
         // A deletion that worked waits for the next refresh; everything else reloads.
-        QCOMPARE(m_service.ops().contains("reminders"), fails || !deleting);
+        QCOMPARE(m_service.ops().contains(u"reminders"_s), fails || !deleting);
     }
 
     void completeUnauthorizedSignsOut()
@@ -846,7 +855,7 @@ private Q_SLOTS:
         const auto auth = m_service.makeAuth();
         const auto store = makeStore();
         awaitTask(store->load(*auth, true));
-        m_service.overrides.insert("setStatus", CannedResponse {401, {}});
+        m_service.overrides.insert(u"setStatus"_s, CannedResponse {401, {}});
         m_service.clearRequests();
 
         awaitTask(store->complete(store->items().first(), *auth));
@@ -854,7 +863,7 @@ private Q_SLOTS:
         QCOMPARE(auth->state(), State::loggedOut);
         QCOMPARE(store->errorText(), std::nullopt);
         QVERIFY(store->items().isEmpty());
-        QCOMPARE(m_service.ops(), QStringList {"setStatus"});
+        QCOMPARE(m_service.ops(), QStringList {u"setStatus"_s});
     }
 
     void checkInOncePerDay_data()
@@ -874,15 +883,15 @@ private Q_SLOTS:
         m_service.onRequest = [this](const QString &op) {
             if (op == u"checkin")
                 m_service.data.insert(
-                    "checkinInfo", QJsonObject {{"points", 15}, {"checked_today", true}});
+                    u"checkinInfo"_s, QJsonObject {{u"points"_s, 15}, {u"checked_today"_s, true}});
         };
         m_service.clearRequests();
 
         awaitTask(store->signIn(*auth));
         awaitTask(store->signIn(*auth));
 
-        QCOMPARE(m_service.ops(), (QStringList {"checkin", "checkinInfo"}));
-        QCOMPARE(compact(m_service.bodyOf("checkin")), QByteArray(R"({"action":"checkin"})"));
+        QCOMPARE(m_service.ops(), (QStringList {u"checkin"_s, u"checkinInfo"_s}));
+        QCOMPARE(compact(m_service.bodyOf(u"checkin"_s)), QByteArray(R"({"action":"checkin"})"));
         QVERIFY(store->checkin()->checkedToday);
         QCOMPARE(store->checkin()->points, 15);
     }
@@ -903,15 +912,15 @@ private Q_SLOTS:
         const auto auth = m_service.makeAuth();
         const auto store = makeStore();
         awaitTask(store->load(*auth, true));
-        m_service.overrides.insert("checkin", failure);
+        m_service.overrides.insert(u"checkin"_s, failure);
         m_service.clearRequests();
 
         awaitTask(store->signIn(*auth));
 
-        QCOMPARE(m_service.ops(), QStringList {"checkin"});
+        QCOMPARE(m_service.ops(), QStringList {u"checkin"_s});
         QCOMPARE(auth->state(), signsOut ? State::loggedOut : State::loggedIn);
         QCOMPARE(
-            store->errorText(), signsOut ? std::nullopt : std::optional<QString>("今天已签到"));
+            store->errorText(), signsOut ? std::nullopt : std::optional<QString>(u"今天已签到"_s));
         QCOMPARE(store->checkin().has_value(), !signsOut); // kept, or forgotten at sign-out
     }
 
@@ -921,24 +930,25 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("data"); // empty: nothing is sent
 
         QTest::newRow("nothing changed") << ReminderChanges {} << QByteArray();
-        QTest::newRow("only a time") << ReminderChanges {.time = "08:30"} << QByteArray();
+        QTest::newRow("only a time") << ReminderChanges {.time = u"08:30"_s} << QByteArray();
         QTest::newRow("only advance days") << ReminderChanges {.advanceDays = 2} << QByteArray();
         QTest::newRow("advance days and time") << ReminderChanges {.advanceDays = 1,
-            .time = "08:30"} << QByteArray(R"({"advance":{"days":1,"time":"08:30"}})");
+            .time = u"08:30"_s} << QByteArray(R"({"advance":{"days":1,"time":"08:30"}})");
         QTest::newRow("title sent untrimmed")
-            << ReminderChanges {.title = "  买菜 "} << QByteArray(R"({"title":"  买菜 "})");
+            << ReminderChanges {.title = u"  买菜 "_s} << QByteArray(R"({"title":"  买菜 "})");
         QTest::newRow("empty title sent")
-            << ReminderChanges {.title = ""} << QByteArray(R"({"title":""})");
+            << ReminderChanges {.title = u""_s} << QByteArray(R"({"title":""})");
         QTest::newRow("config normalised")
             << ReminderChanges {.config
-                   = QVariantMap {{"months", QVariantList {1, 2}}, {"date", "2026-05-08"}}}
+                   = QVariantMap {{u"months"_s, QVariantList {1, 2}}, {u"date"_s, u"2026-05-08"_s}}}
             << QByteArray(R"({"config":{"date":"2026-05-08","months":[1,2]}})");
         QTest::newRow("empty config still sent")
             << ReminderChanges {.config = QVariantMap {}} << QByteArray(R"({"config":{}})");
-        QTest::newRow("channels") << ReminderChanges {.notification = QStringList {"email", "sms"}}
+        QTest::newRow("channels") << ReminderChanges {.notification
+            = QStringList {u"email"_s, u"sms"_s}}
                                   << QByteArray(R"({"notification":["email","sms"]})");
         QTest::newRow("time with channels")
-            << ReminderChanges {.time = "07:00", .notification = QStringList {"wechat"}}
+            << ReminderChanges {.time = u"07:00"_s, .notification = QStringList {u"wechat"_s}}
             << QByteArray(R"({"notification":["wechat"]})");
     }
 
@@ -958,12 +968,12 @@ private Q_SLOTS:
             QVERIFY(m_service.ops().isEmpty());
             return;
         }
-        const QJsonObject body = m_service.bodyOf("update");
-        QCOMPARE(body.value("action").toString(), QStringLiteral("update"));
-        QCOMPARE(body.value("id").toString(), QStringLiteral("r1"));
-        QCOMPARE(compact(body.value("data")), data);
+        const QJsonObject body = m_service.bodyOf(u"update"_s);
+        QCOMPARE(body.value(u"action"_s).toString(), QStringLiteral("update"));
+        QCOMPARE(body.value(u"id"_s).toString(), QStringLiteral("r1"));
+        QCOMPARE(compact(body.value(u"data"_s)), data);
         QCOMPARE(m_service.ops().first(), QStringLiteral("update"));
-        QVERIFY(m_service.ops().contains("reminders")); // reloaded
+        QVERIFY(m_service.ops().contains(u"reminders"_s)); // reloaded
     }
 
     void editAndAddAnswers_data()
@@ -976,16 +986,17 @@ private Q_SLOTS:
         for (const bool adding : {true, false}) {
             const char *name = adding ? "add" : "edit";
             QTest::addRow("%s, title cleaned", name)
-                << adding << CannedResponse {200, envelope(QJsonObject {{"title_sanitized", true}})}
-                << "" << true;
+                << adding
+                << CannedResponse {200, envelope(QJsonObject {{u"title_sanitized"_s, true}})}
+                << u""_s << true;
             QTest::addRow("%s, title kept", name)
                 << adding << CannedResponse {200, R"({"code":0,"data":{"title_sanitized":"yes"}})"}
-                << "" << false;
+                << u""_s << false;
             QTest::addRow("%s, refused", name)
                 << adding << CannedResponse {200, R"({"code":9,"msg":"额度已用完"})"}
-                << "额度已用完" << false;
+                << u"额度已用完"_s << false;
             QTest::addRow("%s, 401", name)
-                << adding << CannedResponse {401, {}} << "登录已失效" << false;
+                << adding << CannedResponse {401, {}} << u"登录已失效"_s << false;
         }
     }
 
@@ -997,19 +1008,19 @@ private Q_SLOTS:
         QFETCH(bool, sanitized);
         const auto auth = m_service.makeAuth();
         const auto store = makeStore();
-        m_service.overrides.insert(adding ? "create" : "update", response);
+        m_service.overrides.insert(adding ? u"create"_s : u"update"_s, response);
         Reminder reminder;
         reminder.id = QStringLiteral("r1");
 
         const std::optional<QString> result = adding
-            ? awaitTask(store->add(ReminderDraft {.title = "买菜"}, *auth))
-            : awaitTask(store->edit(reminder, ReminderChanges {.title = "买菜"}, *auth));
+            ? awaitTask(store->add(ReminderDraft {.title = u"买菜"_s}, *auth))
+            : awaitTask(store->edit(reminder, ReminderChanges {.title = u"买菜"_s}, *auth));
 
         QCOMPARE(result.value_or(QString()), message);
         QCOMPARE(store->titleSanitizedNotice(), sanitized);
         QCOMPARE(auth->state(), message == u"登录已失效" ? State::loggedOut : State::loggedIn);
         // Reloaded after success.
-        QCOMPARE(m_service.ops().contains("reminders"), message.isEmpty());
+        QCOMPARE(m_service.ops().contains(u"reminders"_s), message.isEmpty());
     }
 
     void addBody_data()
@@ -1018,13 +1029,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("message"); // empty: none
         QTest::addColumn<QByteArray>("data"); // empty: nothing sent
 
-        QTest::newRow("blank title") << "  \n "
-                                     << "标题不能为空" << QByteArray();
-        QTest::newRow("empty title") << ""
-                                     << "标题不能为空" << QByteArray();
+        QTest::newRow("blank title") << u"  \n "_s << u"标题不能为空"_s << QByteArray();
+        QTest::newRow("empty title") << u""_s << u"标题不能为空"_s << QByteArray();
         QTest::newRow("title trimmed")
-            << " \n 交房租\n "
-            << ""
+            << u" \n 交房租\n "_s << u""_s
             << QByteArray(
                    R"({"advance":{"days":1,"time":"08:00"},"config":{"date":"2026-06-01"},)"
                    R"("notification":["wechat","email"],"title":"交房租","type":"countdown"})");
@@ -1039,10 +1047,10 @@ private Q_SLOTS:
         const auto store = makeStore();
         const ReminderDraft draft {.title = title,
             .type = ReminderType::countdown,
-            .config = {{"date", "2026-06-01"}},
+            .config = {{u"date"_s, u"2026-06-01"_s}},
             .advanceDays = 1,
-            .time = "08:00",
-            .notification = {"wechat", "email"}};
+            .time = u"08:00"_s,
+            .notification = {u"wechat"_s, u"email"_s}};
 
         const std::optional<QString> result = awaitTask(store->add(draft, *auth));
 
@@ -1051,8 +1059,9 @@ private Q_SLOTS:
             QVERIFY(m_service.ops().isEmpty());
             return;
         }
-        QCOMPARE(m_service.bodyOf("create").value("action").toString(), QStringLiteral("create"));
-        QCOMPARE(compact(m_service.bodyOf("create").value("data")), data);
+        QCOMPARE(
+            m_service.bodyOf(u"create"_s).value(u"action"_s).toString(), QStringLiteral("create"));
+        QCOMPARE(compact(m_service.bodyOf(u"create"_s).value(u"data"_s)), data);
     }
 
     void quickAddIsATodoForTodayInBeijing()
@@ -1065,10 +1074,10 @@ private Q_SLOTS:
         QCOMPARE(awaitTask(store->quickAdd(QStringLiteral(" 倒垃圾 "), *auth)),
             std::optional<QString>());
 
-        QCOMPARE(compact(m_service.bodyOf("create").value("data")),
+        QCOMPARE(compact(m_service.bodyOf(u"create"_s).value(u"data"_s)),
             QByteArray(R"({"advance":{"days":0,"time":"09:00"},"config":{"date":"2026-05-07"},)"
                        R"("notification":["wechat"],"title":"倒垃圾","type":"todo"})"));
-        QVERIFY(m_service.ops().contains("reminders"));
+        QVERIFY(m_service.ops().contains(u"reminders"_s));
     }
 
     void quickAddAnswers_data()
@@ -1077,12 +1086,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("message"); // empty: none
         QTest::addColumn<bool>("signedIn"); // afterwards
 
-        QTest::newRow("created") << CannedResponse {200, envelope(QJsonObject {})} << "" << true;
+        QTest::newRow("created") << CannedResponse {200, envelope(QJsonObject {})} << u""_s << true;
         QTest::newRow("refused") << CannedResponse {200, R"({"code":9,"msg":"额度已用完"})"}
-                                 << "额度已用完" << true;
+                                 << u"额度已用完"_s << true;
         QTest::newRow("HTTP 500") << CannedResponse {500, {}}
-                                  << "服务暂时不可用（HTTP 500），请稍后重试" << true;
-        QTest::newRow("401") << CannedResponse {401, {}} << "登录已失效" << false;
+                                  << u"服务暂时不可用（HTTP 500），请稍后重试"_s << true;
+        QTest::newRow("401") << CannedResponse {401, {}} << u"登录已失效"_s << false;
     }
 
     // The panel puts the text back and shows why when a quick add fails: the store hands over the
@@ -1094,16 +1103,16 @@ private Q_SLOTS:
         QFETCH(bool, signedIn);
         const auto auth = m_service.makeAuth();
         const auto store = makeStore();
-        m_service.overrides.insert("create", response);
+        m_service.overrides.insert(u"create"_s, response);
 
         const std::optional<QString> result
             = awaitTask(store->quickAdd(QStringLiteral("倒垃圾"), *auth));
 
         QCOMPARE(result, message.isEmpty() ? std::nullopt : std::optional<QString>(message));
-        QCOMPARE(m_service.count("create"), 1);
+        QCOMPARE(m_service.count(u"create"_s), 1);
         QCOMPARE(auth->state() == State::loggedIn, signedIn);
         // Only a reminder that was created is fetched again.
-        QCOMPARE(m_service.ops().contains("reminders"), message.isEmpty());
+        QCOMPARE(m_service.ops().contains(u"reminders"_s), message.isEmpty());
     }
 
     void changesWithoutToken()
@@ -1113,10 +1122,10 @@ private Q_SLOTS:
         Reminder reminder;
         reminder.id = QStringLiteral("r1");
 
-        QCOMPARE(awaitTask(store->add(ReminderDraft {.title = "买菜"}, *auth)),
-            std::optional<QString>("未登录"));
-        QCOMPARE(awaitTask(store->edit(reminder, ReminderChanges {.title = "x"}, *auth)),
-            std::optional<QString>("未登录"));
+        QCOMPARE(awaitTask(store->add(ReminderDraft {.title = u"买菜"_s}, *auth)),
+            std::optional<QString>(u"未登录"_s));
+        QCOMPARE(awaitTask(store->edit(reminder, ReminderChanges {.title = u"x"_s}, *auth)),
+            std::optional<QString>(u"未登录"_s));
         awaitTask(store->complete(reminder, *auth));
         awaitTask(store->remove(reminder, *auth));
         awaitTask(store->signIn(*auth));
@@ -1133,27 +1142,25 @@ private Q_SLOTS:
         QTest::addColumn<bool>("signsOut");
 
         QTest::newRow("link") << CannedResponse {200,
-            envelope(QJsonObject {{"url", "weixin://dl/business/?t=Ab1"}})}
-                              << "weixin://dl/business/?t=Ab1"
-                              << "" << false;
+            envelope(QJsonObject {{u"url"_s, u"weixin://dl/business/?t=Ab1"_s}})}
+                              << u"weixin://dl/business/?t=Ab1"_s << u""_s << false;
         QTest::newRow("web link") << CannedResponse {200,
-            envelope(QJsonObject {{"url", "https://mp.example.com/a"}})}
-                                  << "https://mp.example.com/a"
-                                  << "" << false;
+            envelope(QJsonObject {{u"url"_s, u"https://mp.example.com/a"_s}})}
+                                  << u"https://mp.example.com/a"_s << u""_s << false;
         QTest::newRow("local file")
-            << CannedResponse {200, envelope(QJsonObject {{"url", "file:///usr/bin/xterm"}})} << ""
-            << "" << false;
+            << CannedResponse {200, envelope(QJsonObject {{u"url"_s, u"file:///usr/bin/xterm"_s}})}
+            << u""_s << u""_s << false;
         QTest::newRow("plain http")
-            << CannedResponse {200, envelope(QJsonObject {{"url", "http://example.com/"}})} << ""
-            << "" << false;
+            << CannedResponse {200, envelope(QJsonObject {{u"url"_s, u"http://example.com/"_s}})}
+            << u""_s << u""_s << false;
         QTest::newRow("not a link")
-            << CannedResponse {200, envelope(QJsonObject {{"url", "not a link"}})} << ""
-            << "" << false;
+            << CannedResponse {200, envelope(QJsonObject {{u"url"_s, u"not a link"_s}})} << u""_s
+            << u""_s << false;
         QTest::newRow("service fails")
-            << CannedResponse {500, {}} << ""
-            << "[mp] 打开小程序失败：服务暂时不可用（HTTP 500），请稍后重试" << false;
-        QTest::newRow("401") << CannedResponse {401, {}} << ""
-                             << "[mp] 打开小程序失败：登录已失效，请重新扫码" << true;
+            << CannedResponse {500, {}} << u""_s
+            << u"[mp] 打开小程序失败：服务暂时不可用（HTTP 500），请稍后重试"_s << false;
+        QTest::newRow("401") << CannedResponse {401, {}} << u""_s
+                             << u"[mp] 打开小程序失败：登录已失效，请重新扫码"_s << true;
     }
 
     void openMiniProgram()
@@ -1164,12 +1171,12 @@ private Q_SLOTS:
         QFETCH(bool, signsOut);
         const auto auth = m_service.makeAuth();
         const auto store = makeStore();
-        m_service.overrides.insert("mpScheme", response);
+        m_service.overrides.insert(u"mpScheme"_s, response);
         const LogCapture capture;
 
         awaitTask(store->openMiniProgram(QStringLiteral("pages/vip/index"), *auth));
 
-        QCOMPARE(compact(m_service.bodyOf("mpScheme")),
+        QCOMPARE(compact(m_service.bodyOf(u"mpScheme"_s)),
             QByteArray(R"({"action":"mp_scheme","page":"pages/vip/index","query":""})"));
         QCOMPARE(m_opened, opened.isEmpty() ? QList<QUrl> {} : QList {QUrl(opened)});
         QCOMPARE(capture.lines("tokala.mp"), log.isEmpty() ? QStringList {} : QStringList {log});
@@ -1181,12 +1188,12 @@ private Q_SLOTS:
         const auto auth = m_service.makeAuth();
         const auto store = makeStore();
         QCOMPARE(store->channelBlock(QStringLiteral("sms")), std::nullopt); // no profile yet
-        m_service.data.insert("membership", QJsonObject {{"is_member", false}});
+        m_service.data.insert(u"membership"_s, QJsonObject {{u"is_member"_s, false}});
         awaitTask(store->load(*auth, true));
         QCOMPARE(store->channelBlock(QStringLiteral("wechat")), std::nullopt);
         QCOMPARE(store->channelBlock(QStringLiteral("email")), std::nullopt);
         QCOMPARE(store->channelBlock(QStringLiteral("voice")),
-            std::optional<QString>("短信和电话是会员权益，请去微信小程序「嘟卡提醒」开通会员"));
+            std::optional<QString>(u"短信和电话是会员权益，请去微信小程序「嘟卡提醒」开通会员"_s));
     }
 
     // ---- views ---------------------------------------------------------------------------------
@@ -1197,37 +1204,43 @@ private Q_SLOTS:
         const auto clock = MockClock::install(beijing("2026-05-07T01:30:00+08:00"));
         const auto auth = m_service.makeAuth();
         const auto store = makeStore();
-        m_service.data.insert("reminders",
-            page({reminderJson("later", "2026-05-11"), reminderJson("soon", "2026-05-10", "health"),
-                reminderJson("today", "2026-05-07", "weekly"), reminderJson("none", ""),
-                reminderJson("yesterday", "2026-05-06"), reminderJson("today2", "2026-05-07")}));
+        m_service.data.insert(u"reminders"_s,
+            page({reminderJson(u"later"_s, u"2026-05-11"_s),
+                reminderJson(u"soon"_s, u"2026-05-10"_s, u"health"_s),
+                reminderJson(u"today"_s, u"2026-05-07"_s, u"weekly"_s),
+                reminderJson(u"none"_s, u""_s), reminderJson(u"yesterday"_s, u"2026-05-06"_s),
+                reminderJson(u"today2"_s, u"2026-05-07"_s)}));
         QJsonArray holidays;
-        for (const char *date : {"2026-05-11", "2026-05-10", "2026-05-07", "2026-05-06"})
-            holidays.append(QJsonObject {{"date", date}, {"name", date}, {"type", "rest"}});
-        m_service.data.insert("holidays", QJsonObject {{"list", holidays}});
-        m_service.data.insert("completed",
-            page({reminderJson("c1", "", "todo", "Pay Rent"),
-                reminderJson("c2", "", "todo", "买菜")}));
+        for (const QString &date :
+            {u"2026-05-11"_s, u"2026-05-10"_s, u"2026-05-07"_s, u"2026-05-06"_s})
+            holidays.append(
+                QJsonObject {{u"date"_s, date}, {u"name"_s, date}, {u"type"_s, u"rest"_s}});
+        m_service.data.insert(u"holidays"_s, QJsonObject {{u"list"_s, holidays}});
+        m_service.data.insert(u"completed"_s,
+            page({reminderJson(u"c1"_s, u""_s, u"todo"_s, u"Pay Rent"_s),
+                reminderJson(u"c2"_s, u""_s, u"todo"_s, u"买菜"_s)}));
 
         awaitTask(store->load(*auth, true));
 
         QCOMPARE(idsOf(store->pendingCache()),
-            (QStringList {"yesterday", "today", "today2", "soon", "later", "none"}));
+            (QStringList {
+                u"yesterday"_s, u"today"_s, u"today2"_s, u"soon"_s, u"later"_s, u"none"_s}));
         QCOMPARE(groupIds(store->upcoming()),
-            (QStringList {"overdue:yesterday", "today:today,today2", "soon:soon"}));
+            (QStringList {u"overdue:yesterday"_s, u"today:today,today2"_s, u"soon:soon"_s}));
         QCOMPARE(store->todayCount(), qsizetype(3));
-        QCOMPARE(groupIds(store->groups(QStringLiteral("2026-05-07"))),
-            (QStringList {"todo:today2", "weekly:today"}));
+        QCOMPARE(groupIds(store->groups(DayKey(u"2026-05-07"_s))),
+            (QStringList {u"todo:today2"_s, u"weekly:today"_s}));
         QCOMPARE(groupIds(store->byType()),
-            (QStringList {"todo:yesterday,today2,later,none", "weekly:today", "health:soon"}));
+            (QStringList {
+                u"todo:yesterday,today2,later,none"_s, u"weekly:today"_s, u"health:soon"_s}));
         QStringList holidayDates;
         for (const Holiday &holiday : store->upcomingHolidays())
             holidayDates.append(holiday.date);
-        QCOMPARE(holidayDates, (QStringList {"2026-05-07", "2026-05-10"}));
-        QCOMPARE(store->dotsByDay().value(QStringLiteral("2026-05-07")).size(), 2);
+        QCOMPARE(holidayDates, (QStringList {u"2026-05-07"_s, u"2026-05-10"_s}));
+        QCOMPARE(store->dotsByDay().value(DayKey(QStringLiteral("2026-05-07"))).size(), 2);
 
         store->setKeyword(QStringLiteral("pay rent "));
-        QCOMPARE(idsOf(store->visibleCompleted()), QStringList {"c1"});
+        QCOMPARE(idsOf(store->visibleCompleted()), QStringList {u"c1"_s});
         QVERIFY(store->pendingCache().isEmpty());
         QVERIFY(store->dotsByDay().isEmpty());
         QCOMPARE(store->todayCount(), qsizetype(0));
@@ -1237,7 +1250,7 @@ private Q_SLOTS:
         store->setKeyword(QString());
         QCOMPARE(store->todayCount(), qsizetype(3));
         QCOMPARE(groupIds(store->upcoming()),
-            (QStringList {"overdue:yesterday,today,today2", "soon:soon,later"}));
+            (QStringList {u"overdue:yesterday,today,today2"_s, u"soon:soon,later"_s}));
     }
 };
 

@@ -11,6 +11,7 @@
 
 using namespace tokala;
 using namespace tokala::test;
+using namespace Qt::Literals::StringLiterals;
 
 class TestReminderStoreWithoutKeyring final : public QObject
 {
@@ -25,7 +26,7 @@ private Q_SLOTS:
     void init()
     {
         m_service.reset();
-        m_service.data.insert("reminders", page({reminderJson("a", "2026-05-08")}));
+        m_service.data.insert(u"reminders"_s, page({reminderJson(u"a"_s, u"2026-05-08"_s)}));
     }
 
     void aLoginHoldsTheTokenForThisRun()
@@ -38,7 +39,7 @@ private Q_SLOTS:
 
         auth->beginLogin();
         QVERIFY(waitUntil([&] { return auth->state() == AuthStore::LoginState::loggedIn; }));
-        QCOMPARE(auth->token(), std::optional<QString>("fresh-token"));
+        QCOMPARE(auth->token(), std::optional<QString>(u"fresh-token"_s));
         // The keychain could not keep it, and said so without the token.
         QVERIFY(log.lines("tokala.keychain").join(u'\n').contains(QStringLiteral("写入失败")));
         for (const QString &line : log.lines())
@@ -49,7 +50,7 @@ private Q_SLOTS:
         QCOMPARE(awaitTask(store->quickAdd(QStringLiteral("倒垃圾"), *auth)), std::nullopt);
 
         QCOMPARE(store->items().size(), 1);
-        QVERIFY(m_service.ops().contains("create"));
+        QVERIFY(m_service.ops().contains(u"create"_s));
         for (const RecordedRequest &request : m_service.requests())
             QCOMPARE(request.headers.value("authorization"), QByteArray("Bearer fresh-token"));
 

@@ -13,6 +13,7 @@
 
 using namespace tokala;
 using namespace tokala::test;
+using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
@@ -78,8 +79,8 @@ QDateTime beijing(const QString &text)
 
 using DayCounts = QMap<QString, int>; // day → number of dots
 
-const QString today = QStringLiteral("2026-05-07");
-const QString limit = QStringLiteral("2026-05-10");
+const DayKey today(QStringLiteral("2026-05-07"));
+const DayKey limit(QStringLiteral("2026-05-10"));
 
 } // namespace
 
@@ -95,21 +96,23 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("expected");
 
         const QString none;
-        QTest::newRow("completed left out") << QList {reminder("a", "2026-05-07"),
-            reminder("b", "2026-05-07", "todo", "completed"), reminder("c", "", "", "paused")}
-                                            << none << QStringList {"a", "c"};
-        QTest::newRow("by due day, undated last")
-            << QList {reminder("c", ""), reminder("b", "2026-05-09"), reminder("a", "2026-05-07")}
-            << none << QStringList {"a", "b", "c"};
-        QTest::newRow("same day keeps the service's order") << QList {reminder("x", "2026-05-08"),
-            reminder("y", "2026-05-07"), reminder("z", "2026-05-08"), reminder("w", "2026-05-07"),
-            reminder("u", ""),
-            reminder("v", "")} << none << QStringList {"y", "w", "x", "z", "u", "v"};
+        QTest::newRow("completed left out") << QList {reminder(u"a"_s, u"2026-05-07"_s),
+            reminder(u"b"_s, u"2026-05-07"_s, u"todo"_s, u"completed"_s),
+            reminder(u"c"_s, u""_s, u""_s, u"paused"_s)}
+                                            << none << QStringList {u"a"_s, u"c"_s};
+        QTest::newRow("by due day, undated last") << QList {reminder(u"c"_s, u""_s),
+            reminder(u"b"_s, u"2026-05-09"_s), reminder(u"a"_s, u"2026-05-07"_s)}
+                                                  << none << QStringList {u"a"_s, u"b"_s, u"c"_s};
+        QTest::newRow("same day keeps the service's order")
+            << QList {reminder(u"x"_s, u"2026-05-08"_s), reminder(u"y"_s, u"2026-05-07"_s),
+                   reminder(u"z"_s, u"2026-05-08"_s), reminder(u"w"_s, u"2026-05-07"_s),
+                   reminder(u"u"_s, u""_s), reminder(u"v"_s, u""_s)}
+            << none << QStringList {u"y"_s, u"w"_s, u"x"_s, u"z"_s, u"u"_s, u"v"_s};
         QList<Reminder> many;
         QStringList manyOrder;
         for (int i = 0; i < 40; ++i) {
             const QString id = QStringLiteral("r%1").arg(i, 2, 10, QChar(u'0'));
-            many.append(reminder(id, i % 3 == 0 ? "2026-05-07" : "2026-05-08"));
+            many.append(reminder(id, i % 3 == 0 ? u"2026-05-07"_s : u"2026-05-08"_s));
         }
         for (const char *day : {"2026-05-07", "2026-05-08"}) {
             for (const Reminder &r : many) {
@@ -118,31 +121,32 @@ private Q_SLOTS:
             }
         }
         QTest::newRow("long list keeps the service's order per day") << many << none << manyOrder;
-        Reminder fireOnly = reminder("f", "");
+        Reminder fireOnly = reminder(u"f"_s, u""_s);
         fireOnly.nextFireDate = QStringLiteral("2026-05-08");
-        Reminder both = reminder("n", "2026-05-09");
+        Reminder both = reminder(u"n"_s, u"2026-05-09"_s);
         both.nextFireDate = QStringLiteral("2026-05-01");
         QTest::newRow("next date before next fire date") << QList {both, fireOnly,
-            reminder("d", "2026-05-08")} << none << QStringList {"f", "d", "n"};
+            reminder(u"d"_s, u"2026-05-08"_s)} << none << QStringList {u"f"_s, u"d"_s, u"n"_s};
         // Whatever the service sends as a day is ordered as a string, code unit by code unit.
         QTest::newRow("odd due days ordered as strings")
-            << QList {reminder("nul", QStringLiteral("2026") + QChar(0)),
-                   reminder("wide", "\uFF12026"), reminder("long", "2026-05-07 09:00"),
-                   reminder("emoji", "\U0001F382"), reminder("short", "2026-5-7"),
-                   reminder("none", ""), reminder("day", "2026-05-07"),
-                   reminder("prefix", "2026-05-0"), reminder("year", "2026")}
+            << QList {reminder(u"nul"_s, QStringLiteral("2026") + QChar(0)),
+                   reminder(u"wide"_s, u"\uFF12026"_s), reminder(u"long"_s, u"2026-05-07 09:00"_s),
+                   reminder(u"emoji"_s, u"\U0001F382"_s), reminder(u"short"_s, u"2026-5-7"_s),
+                   reminder(u"none"_s, u""_s), reminder(u"day"_s, u"2026-05-07"_s),
+                   reminder(u"prefix"_s, u"2026-05-0"_s), reminder(u"year"_s, u"2026"_s)}
             << none
-            << QStringList {
-                   "year", "nul", "prefix", "day", "long", "short", "none", "emoji", "wide"};
-        const QList items {titled("m", "Buy Milk"), titled("c", "call mom"),
-            titled("t", "买牛奶 milk tea", "2026-05-01")};
-        QTest::newRow("keyword ignores case") << items << "MILK" << QStringList {"t", "m"};
+            << QStringList {u"year"_s, u"nul"_s, u"prefix"_s, u"day"_s, u"long"_s, u"short"_s,
+                   u"none"_s, u"emoji"_s, u"wide"_s};
+        const QList items {titled(u"m"_s, u"Buy Milk"_s), titled(u"c"_s, u"call mom"_s),
+            titled(u"t"_s, u"买牛奶 milk tea"_s, u"2026-05-01"_s)};
+        QTest::newRow("keyword ignores case") << items << u"MILK"_s << QStringList {u"t"_s, u"m"_s};
         QTest::newRow("keyword trimmed of spaces and tabs")
-            << items << " \t\u3000Mom \t" << QStringList {"c"};
-        QTest::newRow("newline is not trimmed") << items << "mom\n" << QStringList {};
-        QTest::newRow("Chinese keyword") << items << "牛奶" << QStringList {"t"};
-        QTest::newRow("keyword matching nothing") << items << "xyz" << QStringList {};
-        QTest::newRow("blank keyword shows all") << items << " \t " << QStringList {"t", "m", "c"};
+            << items << u" \t\u3000Mom \t"_s << QStringList {u"c"_s};
+        QTest::newRow("newline is not trimmed") << items << u"mom\n"_s << QStringList {};
+        QTest::newRow("Chinese keyword") << items << u"牛奶"_s << QStringList {u"t"_s};
+        QTest::newRow("keyword matching nothing") << items << u"xyz"_s << QStringList {};
+        QTest::newRow("blank keyword shows all")
+            << items << u" \t "_s << QStringList {u"t"_s, u"m"_s, u"c"_s};
     }
 
     void pending()
@@ -158,22 +162,24 @@ private Q_SLOTS:
         QTest::addColumn<QList<Reminder>>("pending");
         QTest::addColumn<DayCounts>("expected");
 
-        QTest::newRow("same kind same day, one dot") << QList {reminder("a", "2026-05-07"),
-            reminder("b", "2026-05-07")} << DayCounts {{"2026-05-07", 1}};
-        QTest::newRow("one dot per kind")
-            << QList {reminder("a", "2026-05-07"), reminder("b", "2026-05-07", "weekly"),
-                   reminder("c", "2026-05-07", "health"), reminder("d", "2026-05-07", "weekly")}
-            << DayCounts {{"2026-05-07", 3}};
-        QTest::newRow("no kind adds its own dot") << QList {reminder("a", "2026-05-07"),
-            reminder("b", "2026-05-07", ""), reminder("c", "2026-05-07", "")}
-                                                  << DayCounts {{"2026-05-07", 2}};
-        QTest::newRow("days apart, undated none")
-            << QList {reminder("a", "2026-05-07"), reminder("b", "2026-05-08"), reminder("c", "")}
-            << DayCounts {{"2026-05-07", 1}, {"2026-05-08", 1}};
-        QTest::newRow("a day coming back later") << QList {reminder("a", "2026-05-07"),
-            reminder("b", "2026-05-08"), reminder("c", "2026-05-07", "weekly"),
-            reminder("d", "2026-05-07"),
-            reminder("e", "2026-05-08")} << DayCounts {{"2026-05-07", 2}, {"2026-05-08", 1}};
+        QTest::newRow("same kind same day, one dot") << QList {reminder(u"a"_s, u"2026-05-07"_s),
+            reminder(u"b"_s, u"2026-05-07"_s)} << DayCounts {{u"2026-05-07"_s, 1}};
+        QTest::newRow("one dot per kind") << QList {reminder(u"a"_s, u"2026-05-07"_s),
+            reminder(u"b"_s, u"2026-05-07"_s, u"weekly"_s),
+            reminder(u"c"_s, u"2026-05-07"_s, u"health"_s),
+            reminder(u"d"_s, u"2026-05-07"_s, u"weekly"_s)}
+                                          << DayCounts {{u"2026-05-07"_s, 3}};
+        QTest::newRow("no kind adds its own dot") << QList {reminder(u"a"_s, u"2026-05-07"_s),
+            reminder(u"b"_s, u"2026-05-07"_s, u""_s), reminder(u"c"_s, u"2026-05-07"_s, u""_s)}
+                                                  << DayCounts {{u"2026-05-07"_s, 2}};
+        QTest::newRow("days apart, undated none") << QList {reminder(u"a"_s, u"2026-05-07"_s),
+            reminder(u"b"_s, u"2026-05-08"_s),
+            reminder(u"c"_s, u""_s)} << DayCounts {{u"2026-05-07"_s, 1}, {u"2026-05-08"_s, 1}};
+        QTest::newRow("a day coming back later")
+            << QList {reminder(u"a"_s, u"2026-05-07"_s), reminder(u"b"_s, u"2026-05-08"_s),
+                   reminder(u"c"_s, u"2026-05-07"_s, u"weekly"_s),
+                   reminder(u"d"_s, u"2026-05-07"_s), reminder(u"e"_s, u"2026-05-08"_s)}
+            << DayCounts {{u"2026-05-07"_s, 2}, {u"2026-05-08"_s, 1}};
         QTest::newRow("nothing pending") << QList<Reminder> {} << DayCounts {};
     }
 
@@ -184,7 +190,7 @@ private Q_SLOTS:
         const DayDots dots = ReminderViews::dots(pending);
         DayCounts counts;
         for (auto it = dots.cbegin(); it != dots.cend(); ++it) {
-            counts.insert(it.key(), int(it.value().size()));
+            counts.insert(it.key().text(), int(it.value().size()));
             for (const Tint tint : it.value())
                 QCOMPARE(tint, Tint::secondaryLabel);
         }
@@ -193,13 +199,15 @@ private Q_SLOTS:
 
     void holidayNamesFirstWins()
     {
-        const QHash<QString, QString> names = ReminderViews::holidayNames({
-            holiday("2026-05-01", "劳动节"),
-            holiday("2026-05-01", "国际劳动节"),
-            holiday("2026-05-02", "劳动节假期"),
+        const QHash<DayKey, QString> names = ReminderViews::holidayNames({
+            holiday(u"2026-05-01"_s, u"劳动节"_s),
+            holiday(u"2026-05-01"_s, u"国际劳动节"_s),
+            holiday(u"2026-05-02"_s, u"劳动节假期"_s),
         });
         QCOMPARE(names,
-            (QHash<QString, QString> {{"2026-05-01", "劳动节"}, {"2026-05-02", "劳动节假期"}}));
+            (QHash<DayKey, QString> {
+                {DayKey(QStringLiteral("2026-05-01")), QStringLiteral("劳动节")},
+                {DayKey(QStringLiteral("2026-05-02")), QStringLiteral("劳动节假期")}}));
     }
 
     void dueByCount_data()
@@ -207,11 +215,12 @@ private Q_SLOTS:
         QTest::addColumn<QList<Reminder>>("pending");
         QTest::addColumn<qsizetype>("expected");
 
-        QTest::newRow("yesterday and today count") << QList {reminder("a", "2026-05-06"),
-            reminder("b", "2026-05-07"), reminder("c", "2026-05-08")}
+        QTest::newRow("yesterday and today count") << QList {reminder(u"a"_s, u"2026-05-06"_s),
+            reminder(u"b"_s, u"2026-05-07"_s), reminder(u"c"_s, u"2026-05-08"_s)}
                                                    << qsizetype(2);
-        QTest::newRow("long overdue counts") << QList {reminder("a", "2025-12-31")} << qsizetype(1);
-        QTest::newRow("undated does not count") << QList {reminder("a", "")} << qsizetype(0);
+        QTest::newRow("long overdue counts")
+            << QList {reminder(u"a"_s, u"2025-12-31"_s)} << qsizetype(1);
+        QTest::newRow("undated does not count") << QList {reminder(u"a"_s, u""_s)} << qsizetype(0);
         QTest::newRow("nothing pending") << QList<Reminder> {} << qsizetype(0);
     }
 
@@ -227,17 +236,20 @@ private Q_SLOTS:
         QTest::addColumn<QList<Reminder>>("pending");
         QTest::addColumn<QStringList>("expected");
 
-        QTest::newRow("each day in its group") << QList {reminder("old", "2026-04-30"),
-            reminder("y", "2026-05-06"), reminder("t", "2026-05-07"), reminder("s1", "2026-05-08"),
-            reminder("s3", "2026-05-10"), reminder("later", "2026-05-11"), reminder("none", "")}
-                                               << QStringList {"overdue:已逾期:old,y",
-                                                      "today:今天:t", "soon:未来 3 天:s1,s3"};
-        QTest::newRow("no overdue: today first") << QList {reminder("t", "2026-05-07"),
-            reminder("s", "2026-05-09")} << QStringList {"today:今天:t", "soon:未来 3 天:s"};
-        QTest::newRow("only overdue and soon") << QList {reminder("y", "2026-05-06"),
-            reminder("s", "2026-05-09")} << QStringList {"overdue:已逾期:y", "soon:未来 3 天:s"};
-        QTest::newRow("nothing within three days")
-            << QList {reminder("later", "2026-05-11"), reminder("none", "")} << QStringList {};
+        QTest::newRow("each day in its group") << QList {reminder(u"old"_s, u"2026-04-30"_s),
+            reminder(u"y"_s, u"2026-05-06"_s), reminder(u"t"_s, u"2026-05-07"_s),
+            reminder(u"s1"_s, u"2026-05-08"_s), reminder(u"s3"_s, u"2026-05-10"_s),
+            reminder(u"later"_s, u"2026-05-11"_s), reminder(u"none"_s, u""_s)}
+                                               << QStringList {u"overdue:已逾期:old,y"_s,
+                                                      u"today:今天:t"_s, u"soon:未来 3 天:s1,s3"_s};
+        QTest::newRow("no overdue: today first")
+            << QList {reminder(u"t"_s, u"2026-05-07"_s), reminder(u"s"_s, u"2026-05-09"_s)}
+            << QStringList {u"today:今天:t"_s, u"soon:未来 3 天:s"_s};
+        QTest::newRow("only overdue and soon")
+            << QList {reminder(u"y"_s, u"2026-05-06"_s), reminder(u"s"_s, u"2026-05-09"_s)}
+            << QStringList {u"overdue:已逾期:y"_s, u"soon:未来 3 天:s"_s};
+        QTest::newRow("nothing within three days") << QList {reminder(u"later"_s, u"2026-05-11"_s),
+            reminder(u"none"_s, u""_s)} << QStringList {};
     }
 
     void upcoming()
@@ -250,7 +262,8 @@ private Q_SLOTS:
     void upcomingTints()
     {
         const QList<ReminderGroup> groups = ReminderViews::upcoming(
-            {reminder("y", "2026-05-06"), reminder("t", "2026-05-07"), reminder("s", "2026-05-08")},
+            {reminder(u"y"_s, u"2026-05-06"_s), reminder(u"t"_s, u"2026-05-07"_s),
+                reminder(u"s"_s, u"2026-05-08"_s)},
             today, limit);
         QCOMPARE(groups.size(), 3);
         QCOMPARE(groups.at(0).tint, Tint::orange);
@@ -264,16 +277,20 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("expected");
 
         QTest::newRow("kinds in their order")
-            << QList {reminder("h", "2026-05-07", "health"),
-                   reminder("c", "2026-05-08", "countdown"), reminder("w", "2026-05-09", "weekly"),
-                   reminder("t1", "", "todo"), reminder("b", "2026-05-20", "birthday"),
-                   reminder("a", "2026-06-01", "annual"), reminder("t2", "2026-05-07", "todo")}
-            << QStringList {"todo:待办:t1,t2", "birthday:纪念日:b", "annual:周期:a",
-                   "weekly:星期:w", "countdown:倒计时:c", "health:健康:h"};
+            << QList {reminder(u"h"_s, u"2026-05-07"_s, u"health"_s),
+                   reminder(u"c"_s, u"2026-05-08"_s, u"countdown"_s),
+                   reminder(u"w"_s, u"2026-05-09"_s, u"weekly"_s),
+                   reminder(u"t1"_s, u""_s, u"todo"_s),
+                   reminder(u"b"_s, u"2026-05-20"_s, u"birthday"_s),
+                   reminder(u"a"_s, u"2026-06-01"_s, u"annual"_s),
+                   reminder(u"t2"_s, u"2026-05-07"_s, u"todo"_s)}
+            << QStringList {u"todo:待办:t1,t2"_s, u"birthday:纪念日:b"_s, u"annual:周期:a"_s,
+                   u"weekly:星期:w"_s, u"countdown:倒计时:c"_s, u"health:健康:h"_s};
         QTest::newRow("no kind, no group; empty kinds left out")
-            << QList {reminder("h", "2026-05-07", "health"), reminder("x", "2026-05-07", ""),
-                   reminder("c", "2026-05-07", "countdown")}
-            << QStringList {"countdown:倒计时:c", "health:健康:h"};
+            << QList {reminder(u"h"_s, u"2026-05-07"_s, u"health"_s),
+                   reminder(u"x"_s, u"2026-05-07"_s, u""_s),
+                   reminder(u"c"_s, u"2026-05-07"_s, u"countdown"_s)}
+            << QStringList {u"countdown:倒计时:c"_s, u"health:健康:h"_s};
         QTest::newRow("nothing pending") << QList<Reminder> {} << QStringList {};
     }
 
@@ -293,21 +310,21 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("expected");
 
         QTest::newRow("two to-dos then a weekly")
-            << "2026-05-08" << QStringList {"todo:待办:t1,t2", "weekly:星期:w"};
-        QTest::newRow("other day") << "2026-05-09" << QStringList {"health:健康:h"};
-        QTest::newRow("day without reminders") << "2026-05-10" << QStringList {};
+            << u"2026-05-08"_s << QStringList {u"todo:待办:t1,t2"_s, u"weekly:星期:w"_s};
+        QTest::newRow("other day") << u"2026-05-09"_s << QStringList {u"health:健康:h"_s};
+        QTest::newRow("day without reminders") << u"2026-05-10"_s << QStringList {};
     }
 
     void groupsOn()
     {
         QFETCH(QString, day);
         QFETCH(QStringList, expected);
-        Reminder byFireDate = reminder("h", "", "health");
+        Reminder byFireDate = reminder(u"h"_s, u""_s, u"health"_s);
         byFireDate.nextFireDate = QStringLiteral("2026-05-09");
-        const QList pending {reminder("w", "2026-05-08", "weekly"), reminder("t1", "2026-05-08"),
-            reminder("x", "2026-05-08", ""), reminder("t2", "2026-05-08"),
-            reminder("t3", "2026-05-07"), byFireDate};
-        QCOMPARE(describe(ReminderViews::groupsOn(pending, day)), expected);
+        const QList pending {reminder(u"w"_s, u"2026-05-08"_s, u"weekly"_s),
+            reminder(u"t1"_s, u"2026-05-08"_s), reminder(u"x"_s, u"2026-05-08"_s, u""_s),
+            reminder(u"t2"_s, u"2026-05-08"_s), reminder(u"t3"_s, u"2026-05-07"_s), byFireDate};
+        QCOMPARE(describe(ReminderViews::groupsOn(pending, DayKey(day))), expected);
     }
 
     void visibleCompleted_data()
@@ -315,32 +332,32 @@ private Q_SLOTS:
         QTest::addColumn<QString>("keyword");
         QTest::addColumn<QStringList>("expected");
 
-        QTest::newRow("no keyword, all in order") << "" << QStringList {"b", "a", "c"};
-        QTest::newRow("case differs") << "REPORT" << QStringList {"b", "c"};
-        QTest::newRow("trimmed") << "\t report " << QStringList {"b", "c"};
-        QTest::newRow("no match") << "电话" << QStringList {};
+        QTest::newRow("no keyword, all in order") << u""_s << QStringList {u"b"_s, u"a"_s, u"c"_s};
+        QTest::newRow("case differs") << u"REPORT"_s << QStringList {u"b"_s, u"c"_s};
+        QTest::newRow("trimmed") << u"\t report "_s << QStringList {u"b"_s, u"c"_s};
+        QTest::newRow("no match") << u"电话"_s << QStringList {};
     }
 
     void visibleCompleted()
     {
         QFETCH(QString, keyword);
         QFETCH(QStringList, expected);
-        const QList completed {
-            titled("b", "Weekly Report"), titled("a", "买菜"), titled("c", "report to 老板")};
+        const QList completed {titled(u"b"_s, u"Weekly Report"_s), titled(u"a"_s, u"买菜"_s),
+            titled(u"c"_s, u"report to 老板"_s)};
         QCOMPARE(idsOf(ReminderViews::visibleCompleted(completed, keyword)), expected);
     }
 
     void upcomingHolidays()
     {
         const QList<Holiday> soon = ReminderViews::upcomingHolidays(
-            {holiday("2026-05-10", "d3"), holiday("2026-05-06", "yesterday"),
-                holiday("2026-05-11", "d4"), holiday("2026-05-08", "d1 first"),
-                holiday("2026-05-07", "today"), holiday("2026-05-08", "d1 second")},
+            {holiday(u"2026-05-10"_s, u"d3"_s), holiday(u"2026-05-06"_s, u"yesterday"_s),
+                holiday(u"2026-05-11"_s, u"d4"_s), holiday(u"2026-05-08"_s, u"d1 first"_s),
+                holiday(u"2026-05-07"_s, u"today"_s), holiday(u"2026-05-08"_s, u"d1 second"_s)},
             today, limit);
         QStringList names;
         for (const Holiday &h : soon)
             names.append(h.name);
-        QCOMPARE(names, (QStringList {"today", "d1 first", "d1 second", "d3"}));
+        QCOMPARE(names, (QStringList {u"today"_s, u"d1 first"_s, u"d1 second"_s, u"d3"_s}));
     }
 
     void daysSince_data()
@@ -351,25 +368,27 @@ private Q_SLOTS:
 
         const QString utc = QStringLiteral("2026-05-06 23:30:00"); // 07:30 on 05-07 in Beijing
         QTest::newRow("registration day, morning")
-            << utc << beijing("2026-05-07T07:30:00+08:00") << qint64(1);
+            << utc << beijing(u"2026-05-07T07:30:00+08:00"_s) << qint64(1);
         QTest::newRow("registration day, last minute")
-            << utc << beijing("2026-05-07T23:59:59+08:00") << qint64(1);
-        QTest::newRow("next day") << utc << beijing("2026-05-08T00:00:00+08:00") << qint64(2);
-        QTest::newRow("a year on") << utc << beijing("2027-05-07T12:00:00+08:00") << qint64(366);
+            << utc << beijing(u"2026-05-07T23:59:59+08:00"_s) << qint64(1);
+        QTest::newRow("next day") << utc << beijing(u"2026-05-08T00:00:00+08:00"_s) << qint64(2);
+        QTest::newRow("a year on") << utc << beijing(u"2027-05-07T12:00:00+08:00"_s) << qint64(366);
         QTest::newRow("internet date-time")
-            << "2026-05-06T23:30:00Z" << beijing("2026-05-08T00:00:00+08:00") << qint64(2);
+            << u"2026-05-06T23:30:00Z"_s << beijing(u"2026-05-08T00:00:00+08:00"_s) << qint64(2);
         QTest::newRow("with fractional seconds")
-            << "2026-05-06T23:30:00.250Z" << beijing("2026-05-08T00:00:00+08:00") << qint64(2);
-        QTest::newRow("with an offset")
-            << "2026-05-07T07:30:00+08:00" << beijing("2026-05-07T08:00:00+08:00") << qint64(1);
+            << u"2026-05-06T23:30:00.250Z"_s << beijing(u"2026-05-08T00:00:00+08:00"_s)
+            << qint64(2);
+        QTest::newRow("with an offset") << u"2026-05-07T07:30:00+08:00"_s
+                                        << beijing(u"2026-05-07T08:00:00+08:00"_s) << qint64(1);
         QTest::newRow("in the future")
-            << "2026-06-01 00:00:00" << beijing("2026-05-07T08:00:00+08:00") << qint64(1);
-        QTest::newRow("absent") << "<none>" << beijing("2026-05-07T08:00:00+08:00") << qint64(-1);
-        QTest::newRow("empty") << "" << beijing("2026-05-07T08:00:00+08:00") << qint64(-1);
+            << u"2026-06-01 00:00:00"_s << beijing(u"2026-05-07T08:00:00+08:00"_s) << qint64(1);
+        QTest::newRow("absent") << u"<none>"_s << beijing(u"2026-05-07T08:00:00+08:00"_s)
+                                << qint64(-1);
+        QTest::newRow("empty") << u""_s << beijing(u"2026-05-07T08:00:00+08:00"_s) << qint64(-1);
         QTest::newRow("date only")
-            << "2026-05-06" << beijing("2026-05-07T08:00:00+08:00") << qint64(-1);
+            << u"2026-05-06"_s << beijing(u"2026-05-07T08:00:00+08:00"_s) << qint64(-1);
         QTest::newRow("impossible date")
-            << "2026-02-30 10:00:00" << beijing("2026-05-07T08:00:00+08:00") << qint64(-1);
+            << u"2026-02-30 10:00:00"_s << beijing(u"2026-05-07T08:00:00+08:00"_s) << qint64(-1);
     }
 
     void daysSince()
@@ -385,7 +404,7 @@ private Q_SLOTS:
 
     void storeDaysReadsTheDeviceClock()
     {
-        const auto clock = MockClock::install(beijing("2026-05-07T23:59:00+08:00"));
+        const auto clock = MockClock::install(beijing(u"2026-05-07T23:59:00+08:00"_s));
         const std::optional<QString> since = QStringLiteral("2026-05-06 23:30:00");
         QCOMPARE(ReminderStore::days(since), std::optional<qint64>(1));
         clock->advanceSeconds(60);
@@ -407,35 +426,36 @@ private Q_SLOTS:
         const QString phone = QStringLiteral("还没绑定手机号，请去微信小程序「嘟卡提醒」绑定");
 
         QTest::newRow("no profile blocks nothing")
-            << "sms" << std::optional<UserInfo>() << false << "";
-        QTest::newRow("wechat ready") << "wechat" << ready << false << "";
+            << u"sms"_s << std::optional<UserInfo>() << false << u""_s;
+        QTest::newRow("wechat ready") << u"wechat"_s << ready << false << u""_s;
         QTest::newRow("wechat not following")
-            << "wechat" << std::optional(profile("o1", "unfollowed", nullptr, nullptr)) << true
+            << u"wechat"_s << std::optional(profile("o1", "unfollowed", nullptr, nullptr)) << true
             << wechat;
         QTest::newRow("wechat following, empty openid")
-            << "wechat" << std::optional(profile("", "following", nullptr, nullptr)) << true
+            << u"wechat"_s << std::optional(profile("", "following", nullptr, nullptr)) << true
             << wechat;
         QTest::newRow("wechat following, no openid")
-            << "wechat" << std::optional(profile(nullptr, "following", nullptr, nullptr)) << true
+            << u"wechat"_s << std::optional(profile(nullptr, "following", nullptr, nullptr)) << true
             << wechat;
-        QTest::newRow("email set") << "email" << ready << false << "";
+        QTest::newRow("email set") << u"email"_s << ready << false << u""_s;
         QTest::newRow("email empty")
-            << "email" << std::optional(profile("o1", "following", "", "138")) << true << email;
+            << u"email"_s << std::optional(profile("o1", "following", "", "138")) << true << email;
         QTest::newRow("email absent")
-            << "email" << std::optional(profile("o1", "following", nullptr, "138")) << true
+            << u"email"_s << std::optional(profile("o1", "following", nullptr, "138")) << true
             << email;
-        QTest::newRow("sms, non-member with phone") << "sms" << ready << false << member;
+        QTest::newRow("sms, non-member with phone") << u"sms"_s << ready << false << member;
         QTest::newRow("voice, non-member without phone")
-            << "voice" << std::optional(profile("o1", "following", "a@b.c", nullptr)) << false
+            << u"voice"_s << std::optional(profile("o1", "following", "a@b.c", nullptr)) << false
             << member;
         QTest::newRow("sms, member without phone")
-            << "sms" << std::optional(profile("o1", "following", "a@b.c", "")) << true << phone;
+            << u"sms"_s << std::optional(profile("o1", "following", "a@b.c", "")) << true << phone;
         QTest::newRow("voice, member, phone absent")
-            << "voice" << std::optional(profile("o1", "following", "a@b.c", nullptr)) << true
+            << u"voice"_s << std::optional(profile("o1", "following", "a@b.c", nullptr)) << true
             << phone;
-        QTest::newRow("sms, member with phone") << "sms" << ready << true << "";
+        QTest::newRow("sms, member with phone") << u"sms"_s << ready << true << u""_s;
         QTest::newRow("unknown channel")
-            << "fax" << std::optional(profile(nullptr, nullptr, nullptr, nullptr)) << false << "";
+            << u"fax"_s << std::optional(profile(nullptr, nullptr, nullptr, nullptr)) << false
+            << u""_s;
     }
 
     void channelBlock()
@@ -455,10 +475,11 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("expected");
 
         QTest::newRow("empty") << QVariantMap {} << QByteArray("{}");
-        QTest::newRow("plain values") << QVariantMap {{"date", "2026-05-08"}, {"is_lunar", false},
-            {"month", 5}} << QByteArray(R"({"date":"2026-05-08","is_lunar":false,"month":5})");
-        QTest::newRow("lists") << QVariantMap {{"months", QVariantList {1, 3}},
-            {"intervals", QStringList {"08:00", "20:00"}}}
+        QTest::newRow("plain values")
+            << QVariantMap {{u"date"_s, u"2026-05-08"_s}, {u"is_lunar"_s, false}, {u"month"_s, 5}}
+            << QByteArray(R"({"date":"2026-05-08","is_lunar":false,"month":5})");
+        QTest::newRow("lists") << QVariantMap {{u"months"_s, QVariantList {1, 3}},
+            {u"intervals"_s, QStringList {u"08:00"_s, u"20:00"_s}}}
                                << QByteArray(R"({"intervals":["08:00","20:00"],"months":[1,3]})");
     }
 

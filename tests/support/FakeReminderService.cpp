@@ -66,14 +66,17 @@ QJsonObject pageOf(const QJsonObject &whole, const QJsonObject &body)
 
 } // namespace
 
-const QStringList FakeReminderService::fullRefresh {
-    "checkinInfo", "completed", "holidays", "logs", "me", "membership", "reminders", "stats"};
+const QStringList FakeReminderService::fullRefresh {QStringLiteral("checkinInfo"),
+    QStringLiteral("completed"), QStringLiteral("holidays"), QStringLiteral("logs"),
+    QStringLiteral("me"), QStringLiteral("membership"), QStringLiteral("reminders"),
+    QStringLiteral("stats")};
 
 QJsonObject reminderJson(
     const QString &id, const QString &due, const QString &type, const QString &title)
 {
-    QJsonObject object {{"_id", id}, {"type", type},
-        {"title", title.isEmpty() ? QStringLiteral("提醒 ") + id : title}, {"status", "active"}};
+    QJsonObject object {{QStringLiteral("_id"), id}, {QStringLiteral("type"), type},
+        {QStringLiteral("title"), title.isEmpty() ? QStringLiteral("提醒 ") + id : title},
+        {QStringLiteral("status"), QStringLiteral("active")}};
     if (!due.isEmpty())
         object.insert(QStringLiteral("next_date"), due);
     return object;
@@ -81,12 +84,13 @@ QJsonObject reminderJson(
 
 QJsonObject page(const QJsonArray &list)
 {
-    return {{"list", list}, {"hasMore", false}};
+    return {{QStringLiteral("list"), list}, {QStringLiteral("hasMore"), false}};
 }
 
 QByteArray envelope(const QJsonValue &data)
 {
-    return QJsonDocument(QJsonObject {{"code", 0}, {"data", data}}).toJson(QJsonDocument::Compact);
+    return QJsonDocument(QJsonObject {{QStringLiteral("code"), 0}, {QStringLiteral("data"), data}})
+        .toJson(QJsonDocument::Compact);
 }
 
 CannedResponse delayed(QByteArray body, int delayMs)
@@ -215,12 +219,16 @@ void FakeReminderService::acceptLogins(const QString &token)
     code.save(&buffer, "PNG");
     overrides.insert(QStringLiteral("desktop/session"),
         CannedResponse {200,
-            envelope(QJsonObject {{"ticket", "T1"}, {"poll_secret", "S1"}, {"expires_in", 120},
-                {"qrcode",
+            envelope(QJsonObject {{QStringLiteral("ticket"), QStringLiteral("T1")},
+                {QStringLiteral("poll_secret"), QStringLiteral("S1")},
+                {QStringLiteral("expires_in"), 120},
+                {QStringLiteral("qrcode"),
                     QStringLiteral("data:image/png;base64,")
                         + QString::fromLatin1(png.toBase64())}})});
     overrides.insert(QStringLiteral("desktop/session/poll"),
-        CannedResponse {200, envelope(QJsonObject {{"status", "ok"}, {"token", token}})});
+        CannedResponse {200,
+            envelope(QJsonObject {{QStringLiteral("status"), QStringLiteral("ok")},
+                {QStringLiteral("token"), token}})});
 }
 
 ReminderStore::Options FakeReminderService::storeOptions() const

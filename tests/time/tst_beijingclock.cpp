@@ -20,6 +20,7 @@
 using namespace tokala;
 using namespace tokala::test;
 using namespace std::chrono_literals;
+using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
@@ -64,7 +65,7 @@ struct Fake final {
 
 QCoro::Task<NTPResult> fakeNtp(std::shared_ptr<Fake> fake, CancelToken cancel)
 {
-    fake->calls.append({QStringLiteral("ntp"), Clock::steadyNow()});
+    fake->calls.append({u"ntp"_s, Clock::steadyNow()});
     const std::optional<double> answer
         = fake->ntp.isEmpty() ? std::nullopt : std::optional(fake->ntp.takeFirst());
     const CancelToken heeded = fake->ignoreCancel ? CancelToken {} : cancel;
@@ -79,8 +80,7 @@ QCoro::Task<NTPResult> fakeNtp(std::shared_ptr<Fake> fake, CancelToken cancel)
 QCoro::Task<TimeSyncOutcome> fakeHttps(std::shared_ptr<Fake> fake, CancelToken cancel)
 {
     const bool afterNtp = !fake->calls.isEmpty() && fake->calls.last().kind == u"ntp";
-    fake->calls.append(
-        {afterNtp ? QStringLiteral("fallback") : QStringLiteral("retry"), Clock::steadyNow()});
+    fake->calls.append({afterNtp ? u"fallback"_s : u"retry"_s, Clock::steadyNow()});
     const std::optional<double> answer
         = fake->https.isEmpty() ? std::nullopt : fake->https.takeFirst();
     const bool waited = co_await sleepFor(1ms, cancel);
@@ -301,7 +301,7 @@ private Q_SLOTS:
         const std::unique_ptr<BeijingClock> beijing = makeClock();
         QSignalSpy offsetChanged(beijing.get(), &BeijingClock::offsetChanged);
         beijing->start();
-        QCOMPARE(m_fake->kinds(), QStringList {"ntp"}); // asked at once
+        QCOMPARE(m_fake->kinds(), QStringList {u"ntp"_s}); // asked at once
         QCOMPARE(beijing->offset(), 0.0);
 
         clock->elapse(1ms); // the answer
@@ -314,7 +314,7 @@ private Q_SLOTS:
             QStringLiteral("2024-12-05T00:00:05.001Z"));
         QCOMPARE(defaults().stringValue(BeijingClock::lastSyncSourceKey),
             QStringLiteral("NTP · ntp.aliyun.com"));
-        QCOMPARE(m_fake->kinds(), QStringList {"ntp"});
+        QCOMPARE(m_fake->kinds(), QStringList {u"ntp"_s});
     }
 
     void tickFollowsTheDeviceClock()
@@ -356,15 +356,15 @@ private Q_SLOTS:
         QVERIFY(beijing->isStarted());
         clock->elapse(1ms);
         QCOMPARE(beijing->offset(), 0.5);
-        QCOMPARE(m_fake->kinds(), QStringList {"ntp"}); // one synchronisation
+        QCOMPARE(m_fake->kinds(), QStringList {u"ntp"_s}); // one synchronisation
 
         // One hourly timer: a synchronisation on each hour, one at a time.
         clock->elapse(1h - 2ms);
         QCOMPARE(m_fake->calls.size(), 1);
         clock->elapse(1ms);
-        QCOMPARE(m_fake->kinds(), QStringList({"ntp", "ntp"}));
+        QCOMPARE(m_fake->kinds(), QStringList({u"ntp"_s, u"ntp"_s}));
         clock->elapse(1h);
-        QCOMPARE(m_fake->kinds(), QStringList({"ntp", "ntp", "ntp"}));
+        QCOMPARE(m_fake->kinds(), QStringList({u"ntp"_s, u"ntp"_s, u"ntp"_s}));
         QCOMPARE(m_fake->gapBefore(1), 1h);
         QCOMPARE(m_fake->gapBefore(2), 1h);
     }
@@ -382,7 +382,7 @@ private Q_SLOTS:
         QVERIFY(announce(true)); // going to sleep: nothing
         QCOMPARE(m_fake->calls.size(), 1);
         QVERIFY(announce(false)); // woken: one resync, from one observer
-        QCOMPARE(m_fake->kinds(), QStringList({"ntp", "ntp"}));
+        QCOMPARE(m_fake->kinds(), QStringList({u"ntp"_s, u"ntp"_s}));
         QCOMPARE(beijing->offset(), 0.5);
     }
 
@@ -422,7 +422,7 @@ private Q_SLOTS:
         beijing->start();
         clock->elapse(2ms); // the SNTP query fails, then the HTTPS fallback
         QCOMPARE(defaults().stringValue(BeijingClock::lastSyncSourceKey), syncFailed);
-        QCOMPARE(m_fake->kinds(), QStringList({"ntp", "fallback"}));
+        QCOMPARE(m_fake->kinds(), QStringList({u"ntp"_s, u"fallback"_s}));
         QCOMPARE(beijing->offset(), 0.0);
         QVERIFY(!defaults().contains(BeijingClock::lastSyncOffsetKey));
         QVERIFY(!defaults().contains(BeijingClock::lastSyncAtKey));
@@ -433,7 +433,7 @@ private Q_SLOTS:
         clock->elapse(5min - 1ms);
         QCOMPARE(m_fake->calls.size(), 2);
         clock->elapse(1ms);
-        QCOMPARE(m_fake->kinds(), QStringList({"ntp", "fallback", "retry"}));
+        QCOMPARE(m_fake->kinds(), QStringList({u"ntp"_s, u"fallback"_s, u"retry"_s}));
         QCOMPARE(m_fake->gapBefore(2), 5min + 1ms); // counted from the fallback's answer
         clock->elapse(1ms);
         QCOMPARE(defaults().stringValue(BeijingClock::lastSyncSourceKey),
@@ -443,7 +443,7 @@ private Q_SLOTS:
         QCOMPARE(beijing->offset(), 0.0);
         QCOMPARE(beijing->retryDelay(), 10min);
         clock->elapse(1ms);
-        QCOMPARE(m_fake->kinds(), QStringList({"ntp", "fallback", "retry", "ntp"}));
+        QCOMPARE(m_fake->kinds(), QStringList({u"ntp"_s, u"fallback"_s, u"retry"_s, u"ntp"_s}));
     }
 
     void retryDelayDoublesUpToTheLongest()
@@ -464,7 +464,7 @@ private Q_SLOTS:
             QCOMPARE(m_fake->calls.size(), retryIndex);
             clock->elapse(1ms);
             QCOMPARE(m_fake->calls.size(), retryIndex + 1);
-            QCOMPARE(m_fake->calls.at(retryIndex).kind, QStringLiteral("retry"));
+            QCOMPARE(m_fake->calls.at(retryIndex).kind, u"retry"_s);
             QCOMPARE(m_fake->gapBefore(retryIndex), expectedWaits[round] + 1ms);
             QCOMPARE(beijing->retryDelay(), expectedNext[round]);
             clock->elapse(1ms);
@@ -494,7 +494,7 @@ private Q_SLOTS:
         beijing->start();
         watchWakeBus();
         clock->elapse(2ms + 60ms + 1ms); // failed, retried, failed again
-        QCOMPARE(m_fake->kinds(), QStringList({"ntp", "fallback", "retry"}));
+        QCOMPARE(m_fake->kinds(), QStringList({u"ntp"_s, u"fallback"_s, u"retry"_s}));
         QCOMPARE(beijing->retryDelay(), 120ms);
         m_fake->ntp = {3.0};
         QVERIFY(announce(false));
@@ -516,7 +516,7 @@ private Q_SLOTS:
         clock->elapse(1ms);
         QCOMPARE(beijing->offset(), 4.0);
         clock->elapse(5min); // past the retry's delay
-        QCOMPARE(m_fake->kinds(), QStringList({"ntp", "fallback", "ntp"}));
+        QCOMPARE(m_fake->kinds(), QStringList({u"ntp"_s, u"fallback"_s, u"ntp"_s}));
         QCOMPARE(defaults().stringValue(BeijingClock::lastSyncSourceKey),
             QStringLiteral("NTP · ntp.aliyun.com"));
     }
@@ -544,7 +544,7 @@ private Q_SLOTS:
         QCOMPARE(defaults().stringValue(BeijingClock::lastSyncSourceKey), syncFailed);
         beijing.reset();
         clock->elapse(1h); // past the retry's delay, and the hourly resync's
-        QCOMPARE(m_fake->kinds(), QStringList({"ntp", "fallback"}));
+        QCOMPARE(m_fake->kinds(), QStringList({u"ntp"_s, u"fallback"_s}));
         QCOMPARE(defaults().stringValue(BeijingClock::lastSyncSourceKey), syncFailed);
     }
 

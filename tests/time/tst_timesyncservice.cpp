@@ -17,6 +17,7 @@
 using namespace tokala;
 using namespace tokala::test;
 using namespace std::chrono_literals;
+using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
@@ -106,8 +107,8 @@ private Q_SLOTS:
     {
         const TimeSources defaults;
         QCOMPARE(defaults.ntpHosts,
-            QStringList({"ntp.aliyun.com", "ntp.ntsc.ac.cn", "cn.pool.ntp.org",
-                "time.cloudflare.com", "time.apple.com"}));
+            QStringList({u"ntp.aliyun.com"_s, u"ntp.ntsc.ac.cn"_s, u"cn.pool.ntp.org"_s,
+                u"time.cloudflare.com"_s, u"time.apple.com"_s}));
         QCOMPARE(defaults.ntpPort, quint16(123));
         QCOMPARE(TimeSyncTimeouts {}.ntpSeconds, 2.5);
         QCOMPARE(TimeSyncTimeouts {}.httpsSeconds, 5.0);
@@ -123,15 +124,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("traceURL");
         QTest::newRow("nothing set")
             << QByteArray() << QByteArray() << QByteArray() << TimeSources {}.ntpHosts << 123
-            << u"https://www.cloudflare.com/cdn-cgi/trace"_qs;
+            << u"https://www.cloudflare.com/cdn-cgi/trace"_s;
         QTest::newRow("local servers") << QByteArray("127.0.0.1,localhost") << QByteArray("12345")
                                        << QByteArray("http://127.0.0.1:1,http://127.0.0.1:2")
-                                       << QStringList {u"127.0.0.1"_qs, u"localhost"_qs} << 12345
-                                       << u"http://127.0.0.1:1/cdn-cgi/trace"_qs;
+                                       << QStringList {u"127.0.0.1"_s, u"localhost"_s} << 12345
+                                       << u"http://127.0.0.1:1/cdn-cgi/trace"_s;
         QTest::newRow("bad port and one origin ignored")
             << QByteArray("127.0.0.1") << QByteArray("70000") << QByteArray("http://127.0.0.1:1")
-            << QStringList {u"127.0.0.1"_qs} << 123
-            << u"https://www.cloudflare.com/cdn-cgi/trace"_qs;
+            << QStringList {u"127.0.0.1"_s} << 123 << u"https://www.cloudflare.com/cdn-cgi/trace"_s;
     }
 
     void environmentOverridesTheSources()
@@ -162,19 +162,20 @@ private Q_SLOTS:
             << QStringLiteral("ntp.aliyun.com") << defaultHosts << firstFour;
         QTest::newRow("preferred with blanks and capitals, kept as written")
             << QStringLiteral("  NTP.Aliyun.COM \n") << defaultHosts
-            << QStringList {
-                   "NTP.Aliyun.COM", "ntp.ntsc.ac.cn", "cn.pool.ntp.org", "time.cloudflare.com"};
+            << QStringList {u"NTP.Aliyun.COM"_s, u"ntp.ntsc.ac.cn"_s, u"cn.pool.ntp.org"_s,
+                   u"time.cloudflare.com"_s};
         QTest::newRow("empty preferred") << QString() << defaultHosts << firstFour;
         QTest::newRow("blank preferred") << QStringLiteral(" \t\r\n ") << defaultHosts << firstFour;
         QTest::newRow("another preferred first")
             << QStringLiteral("time.example.org") << defaultHosts
-            << QStringList {
-                   "time.example.org", "ntp.aliyun.com", "ntp.ntsc.ac.cn", "cn.pool.ntp.org"};
+            << QStringList {u"time.example.org"_s, u"ntp.aliyun.com"_s, u"ntp.ntsc.ac.cn"_s,
+                   u"cn.pool.ntp.org"_s};
         QTest::newRow("repeats and blanks among the defaults")
-            << QStringLiteral("a") << QStringList {" A ", "", "b", "B", "\tc\n", "d", "e"}
-            << QStringList {"a", "b", "c", "d"};
+            << QStringLiteral("a")
+            << QStringList {u" A "_s, u""_s, u"b"_s, u"B"_s, u"\tc\n"_s, u"d"_s, u"e"_s}
+            << QStringList {u"a"_s, u"b"_s, u"c"_s, u"d"_s};
         QTest::newRow("fewer than four")
-            << QStringLiteral("x") << QStringList {"X", "y"} << QStringList {"x", "y"};
+            << QStringLiteral("x") << QStringList {u"X"_s, u"y"_s} << QStringList {u"x"_s, u"y"_s};
         QTest::newRow("nothing at all") << QString() << QStringList() << QStringList();
     }
 
@@ -202,40 +203,40 @@ private Q_SLOTS:
         const QString https = QStringLiteral("https");
 
         QTest::newRow("first host answers")
-            << QStringList {"ok:0.25"} << "fail"
+            << QStringList {u"ok:0.25"_s} << "fail"
             << "NTP · ntp.aliyun.com = 0.25" << QStringList {h1} << QStringList();
         QTest::newRow("third host answers")
-            << QStringList {"timeout", "network", "ok:-1.5"} << "fail"
+            << QStringList {u"timeout"_s, u"network"_s, u"ok:-1.5"_s} << "fail"
             << "NTP · cn.pool.ntp.org = -1.5" << QStringList {h1, h2, h3} << QStringList();
         QTest::newRow("every host fails, HTTPS answers")
-            << QStringList {"timeout", "network", "invalid", "timeout"} << "ok"
+            << QStringList {u"timeout"_s, u"network"_s, u"invalid"_s, u"timeout"_s} << "ok"
             << "HTTPS 备用 · Cloudflare = 2.5" << QStringList {h1, h2, h3, h4, https}
             << QStringList();
         QTest::newRow("everything fails")
-            << QStringList {"timeout", "network", "invalid", "timeout"} << "fail"
+            << QStringList {u"timeout"_s, u"network"_s, u"invalid"_s, u"timeout"_s} << "fail"
             << "UDP/123 与 HTTPS 备用均不可用" << QStringList {h1, h2, h3, h4, https}
             << QStringList {QStringLiteral(
                    "校时失败。NTP: ntp.aliyun.com: 服务器无响应 | ntp.ntsc.ac.cn: 网络不可用 | "
                    "cn.pool.ntp.org: 服务器返回无效时间数据 | time.cloudflare.com: 服务器无响应; "
                    "HTTPS: HTTPS 备用时间服务无响应：Cloudflare: 请求超时。；TimeAPI: 请求超时。")};
         QTest::newRow("refused, unreachable and silent told apart")
-            << QStringList {"refused", "network", "timeout", "refused"} << "fail"
+            << QStringList {u"refused"_s, u"network"_s, u"timeout"_s, u"refused"_s} << "fail"
             << "UDP/123 与 HTTPS 备用均不可用" << QStringList {h1, h2, h3, h4, https}
             << QStringList {QStringLiteral(
                    "校时失败。NTP: ntp.aliyun.com: 连接被拒绝 | ntp.ntsc.ac.cn: 网络不可用 | "
                    "cn.pool.ntp.org: 服务器无响应 | time.cloudflare.com: 连接被拒绝; "
                    "HTTPS: HTTPS 备用时间服务无响应：Cloudflare: 请求超时。；TimeAPI: 请求超时。")};
         QTest::newRow("a query answers with cancellation")
-            << QStringList {"timeout", "cancel"} << "ok"
+            << QStringList {u"timeout"_s, u"cancel"_s} << "ok"
             << "cancelled" << QStringList {h1, h2} << QStringList();
         QTest::newRow("cancelled while a query failed")
-            << QStringList {"cancel-token"} << "ok"
+            << QStringList {u"cancel-token"_s} << "ok"
             << "cancelled" << QStringList {h1} << QStringList();
         QTest::newRow("cancelled during the last host")
-            << QStringList {"timeout", "timeout", "timeout", "cancel-token"} << "ok"
+            << QStringList {u"timeout"_s, u"timeout"_s, u"timeout"_s, u"cancel-token"_s} << "ok"
             << "cancelled" << QStringList {h1, h2, h3, h4} << QStringList();
         QTest::newRow("HTTPS answers with cancellation")
-            << QStringList {"timeout", "timeout", "timeout", "timeout"} << "cancel"
+            << QStringList {u"timeout"_s, u"timeout"_s, u"timeout"_s, u"timeout"_s} << "cancel"
             << "cancelled" << QStringList {h1, h2, h3, h4, https} << QStringList();
     }
 
@@ -259,7 +260,7 @@ private Q_SLOTS:
 
     void alreadyCancelledTriesNothing()
     {
-        const auto script = std::make_shared<Script>(Script {{"ok:1"}, "ok", {}});
+        const auto script = std::make_shared<Script>(Script {{u"ok:1"_s}, u"ok"_s, {}});
         CancelToken cancel;
         cancel.cancel();
         const TimeSyncOutcome outcome
@@ -271,7 +272,7 @@ private Q_SLOTS:
     void cancellingStopsAWaitingQuery()
     {
         const auto clock = MockClock::install(start);
-        const auto script = std::make_shared<Script>(Script {{"wait"}, "ok", {}});
+        const auto script = std::make_shared<Script>(Script {{u"wait"_s}, u"ok"_s, {}});
         CancelToken cancel;
         const LogCapture capture;
         QCoro::Task<TimeSyncOutcome> sync
@@ -288,7 +289,8 @@ private Q_SLOTS:
 
     void serviceMayBeTemporary()
     {
-        const auto script = std::make_shared<Script>(Script {{"timeout", "ok:4"}, "fail", {}});
+        const auto script
+            = std::make_shared<Script>(Script {{u"timeout"_s, u"ok:4"_s}, u"fail"_s, {}});
         QCoro::Task<TimeSyncOutcome> task
             = serviceFor(script).synchronize(QStringLiteral("ntp.aliyun.com"));
         QCOMPARE(describe(awaitTask(std::move(task))), QStringLiteral("NTP · ntp.ntsc.ac.cn = 4"));
@@ -296,7 +298,7 @@ private Q_SLOTS:
 
     void fallbackIsHttpsOnly()
     {
-        const auto script = std::make_shared<Script>(Script {{"ok:1"}, "ok", {}});
+        const auto script = std::make_shared<Script>(Script {{u"ok:1"_s}, u"ok"_s, {}});
         QCOMPARE(describe(awaitTask(serviceFor(script).fallback())),
             QStringLiteral("HTTPS 备用 · Cloudflare = 2.5"));
         QCOMPARE(script->calls, QStringList {QStringLiteral("https")});
@@ -310,16 +312,16 @@ private Q_SLOTS:
         QTest::addColumn<QString>("cloudflareOrigin");
         QTest::addColumn<QString>("ntpName");
         QTest::addColumn<QString>("cloudflareName");
-        QTest::newRow("built-in") << u"ntp.aliyun.com"_qs << 123 << u"https://www.cloudflare.com"_qs
-                                  << u"ntp.aliyun.com"_qs << u"Cloudflare"_qs;
+        QTest::newRow("built-in") << u"ntp.aliyun.com"_s << 123 << u"https://www.cloudflare.com"_s
+                                  << u"ntp.aliyun.com"_s << u"Cloudflare"_s;
         QTest::newRow("built-in origin with a slash")
-            << u"ntp.aliyun.com"_qs << 123 << u"https://www.cloudflare.com/"_qs
-            << u"ntp.aliyun.com"_qs << u"Cloudflare"_qs;
-        QTest::newRow("replaced") << u"127.0.0.1"_qs << 9 << u"http://127.0.0.1:9"_qs
-                                  << u"127.0.0.1:9"_qs << u"http://127.0.0.1:9"_qs;
+            << u"ntp.aliyun.com"_s << 123 << u"https://www.cloudflare.com/"_s << u"ntp.aliyun.com"_s
+            << u"Cloudflare"_s;
+        QTest::newRow("replaced") << u"127.0.0.1"_s << 9 << u"http://127.0.0.1:9"_s
+                                  << u"127.0.0.1:9"_s << u"http://127.0.0.1:9"_s;
         QTest::newRow("IPv6, credentials left out")
-            << u"::1"_qs << 1123 << u"http://user:secret@[::1]:8080/"_qs << u"[::1]:1123"_qs
-            << u"http://[::1]:8080"_qs;
+            << u"::1"_s << 1123 << u"http://user:secret@[::1]:8080/"_s << u"[::1]:1123"_s
+            << u"http://[::1]:8080"_s;
     }
 
     void sourceNames()
@@ -331,7 +333,7 @@ private Q_SLOTS:
         sources.cloudflareOrigin = QUrl(cloudflareOrigin);
         QTEST(TimeSources::ntpServerName(host, quint16(port)), "ntpName");
         QTEST(sources.cloudflareName(), "cloudflareName");
-        QCOMPARE(sources.timeAPIName(), u"TimeAPI"_qs);
+        QCOMPARE(sources.timeAPIName(), u"TimeAPI"_s);
     }
 
     // The real queries against 127.0.0.1: the log line names the servers actually asked and
@@ -349,14 +351,14 @@ private Q_SLOTS:
         QTest::newRow("silent server, HTTP 503")
             << false << false << CannedResponse {503, "busy"} << 2.0
             << u"校时失败。NTP: %1: 服务器无响应; HTTPS: HTTPS 备用时间服务无响应：%2: HTTPS "
-               "服务响应异常；%2: HTTPS 服务响应异常"_qs;
+               "服务响应异常；%2: HTTPS 服务响应异常"_s;
         QTest::newRow("closed ports") << true << true << CannedResponse {} << 2.0
                                       << u"校时失败。NTP: %1: 连接被拒绝; HTTPS: HTTPS "
-                                         "备用时间服务无响应：%2: 连接被拒绝；%2: 连接被拒绝"_qs;
+                                         "备用时间服务无响应：%2: 连接被拒绝；%2: 连接被拒绝"_s;
         QTest::newRow("closed port, slow HTTP")
             << true << false << slow << 0.1
             << u"校时失败。NTP: %1: 连接被拒绝; HTTPS: HTTPS 备用时间服务无响应：%2: "
-               "请求超时。；%2: 请求超时。"_qs;
+               "请求超时。；%2: 请求超时。"_s;
     }
 
     void realQueriesAllFailing()

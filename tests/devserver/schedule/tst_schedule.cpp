@@ -7,6 +7,7 @@
 #include <limits>
 
 using namespace tokala::devserver;
+using namespace Qt::Literals::StringLiterals;
 
 // One row of a due-day table: the reminder, the moment, and the expected days (an invalid date
 // stands for "no due day").
@@ -127,71 +128,73 @@ void TestSchedule::check()
 void TestSchedule::oneShot_data()
 {
     addColumns();
-    add("todo later", row("todo", R"({"date":"2026-06-01"})", kThursday, day(2026, 6, 1)));
-    add("todo today", row("todo", R"({"date":"2026-05-07"})", kThursday, day(2026, 5, 7)));
+    add("todo later", row(u"todo"_s, R"({"date":"2026-06-01"})", kThursday, day(2026, 6, 1)));
+    add("todo today", row(u"todo"_s, R"({"date":"2026-05-07"})", kThursday, day(2026, 5, 7)));
     add("todo today after its time",
-        row("todo", R"({"date":"2026-05-07"})", beijing(2026, 5, 7, 23, 59), day(2026, 5, 7)));
+        row(u"todo"_s, R"({"date":"2026-05-07"})", beijing(2026, 5, 7, 23, 59), day(2026, 5, 7)));
     add("todo overdue keeps its day",
-        row("todo", R"({"date":"2026-05-01"})", kThursday, day(2026, 5, 1)));
+        row(u"todo"_s, R"({"date":"2026-05-01"})", kThursday, day(2026, 5, 1)));
     add("todo years overdue",
-        row("todo", R"({"date":"2019-12-31"})", kThursday, day(2019, 12, 31)));
-    add("todo unpadded date", row("todo", R"({"date":"2026-6-1"})", kThursday, day(2026, 6, 1)));
+        row(u"todo"_s, R"({"date":"2019-12-31"})", kThursday, day(2019, 12, 31)));
+    add("todo unpadded date", row(u"todo"_s, R"({"date":"2026-6-1"})", kThursday, day(2026, 6, 1)));
     add("todo ignores other keys",
-        row("todo", R"({"date":"2026-06-01","target_date":"2026-07-01","month":3})", kThursday,
+        row(u"todo"_s, R"({"date":"2026-06-01","target_date":"2026-07-01","month":3})", kThursday,
             day(2026, 6, 1)));
     add("countdown later",
-        row("countdown", R"({"target_date":"2026-12-31"})", kThursday, day(2026, 12, 31)));
+        row(u"countdown"_s, R"({"target_date":"2026-12-31"})", kThursday, day(2026, 12, 31)));
     add("countdown overdue",
-        row("countdown", R"({"target_date":"2026-05-06"})", kThursday, day(2026, 5, 6)));
+        row(u"countdown"_s, R"({"target_date":"2026-05-06"})", kThursday, day(2026, 5, 6)));
     add("countdown reads target_date, not date",
-        row("countdown", R"({"date":"2026-06-01"})", kThursday, QDate()));
-    add("todo in a leap day", row("todo", R"({"date":"2028-02-29"})", kThursday, day(2028, 2, 29)));
+        row(u"countdown"_s, R"({"date":"2026-06-01"})", kThursday, QDate()));
+    add("todo in a leap day",
+        row(u"todo"_s, R"({"date":"2028-02-29"})", kThursday, day(2028, 2, 29)));
 }
 
 void TestSchedule::solarBirthday_data()
 {
     addColumns();
     add("later this year",
-        row("birthday", R"({"is_lunar":false,"month":5,"day":20})", kThursday, day(2026, 5, 20)));
+        row(u"birthday"_s, R"({"is_lunar":false,"month":5,"day":20})", kThursday,
+            day(2026, 5, 20)));
     add("is_lunar absent reads solar",
-        row("birthday", R"({"month":5,"day":20})", kThursday, day(2026, 5, 20)));
+        row(u"birthday"_s, R"({"month":5,"day":20})", kThursday, day(2026, 5, 20)));
     add("is_lunar null reads solar",
-        row("birthday", R"({"is_lunar":null,"month":5,"day":20})", kThursday, day(2026, 5, 20)));
+        row(u"birthday"_s, R"({"is_lunar":null,"month":5,"day":20})", kThursday, day(2026, 5, 20)));
     add("today counts",
-        row("birthday", R"({"is_lunar":false,"month":5,"day":7})", kThursday, day(2026, 5, 7)));
+        row(u"birthday"_s, R"({"is_lunar":false,"month":5,"day":7})", kThursday, day(2026, 5, 7)));
     {
-        Row afterItsTime = row("birthday", R"({"is_lunar":false,"month":5,"day":7})",
+        Row afterItsTime = row(u"birthday"_s, R"({"is_lunar":false,"month":5,"day":7})",
             beijing(2026, 5, 7, 23, 30), day(2026, 5, 7));
         afterItsTime.time = QStringLiteral("08:00");
         add("today counts after its time", afterItsTime);
     }
     add("passed this year moves to next",
-        row("birthday", R"({"is_lunar":false,"month":3,"day":1})", kThursday, day(2027, 3, 1)));
+        row(u"birthday"_s, R"({"is_lunar":false,"month":3,"day":1})", kThursday, day(2027, 3, 1)));
     add("yesterday moves a year",
-        row("birthday", R"({"is_lunar":false,"month":5,"day":6})", kThursday, day(2027, 5, 6)));
+        row(u"birthday"_s, R"({"is_lunar":false,"month":5,"day":6})", kThursday, day(2027, 5, 6)));
     add("29 February in a common year falls on 28 February",
-        row("birthday", R"({"is_lunar":false,"month":2,"day":29})", beijing(2026, 1, 10),
+        row(u"birthday"_s, R"({"is_lunar":false,"month":2,"day":29})", beijing(2026, 1, 10),
             day(2026, 2, 28)));
     add("29 February after 28 February of a common year",
-        row("birthday", R"({"is_lunar":false,"month":2,"day":29})", beijing(2026, 3, 1),
+        row(u"birthday"_s, R"({"is_lunar":false,"month":2,"day":29})", beijing(2026, 3, 1),
             day(2027, 2, 28)));
     add("29 February in a leap year",
-        row("birthday", R"({"is_lunar":false,"month":2,"day":29})", beijing(2027, 3, 1),
+        row(u"birthday"_s, R"({"is_lunar":false,"month":2,"day":29})", beijing(2027, 3, 1),
             day(2028, 2, 29)));
     add("29 February on the leap day itself",
-        row("birthday", R"({"is_lunar":false,"month":2,"day":29})", beijing(2028, 2, 29, 23, 0),
+        row(u"birthday"_s, R"({"is_lunar":false,"month":2,"day":29})", beijing(2028, 2, 29, 23, 0),
             day(2028, 2, 29)));
     add("28 February stays in a leap year",
-        row("birthday", R"({"is_lunar":false,"month":2,"day":28})", beijing(2028, 2, 1),
+        row(u"birthday"_s, R"({"is_lunar":false,"month":2,"day":28})", beijing(2028, 2, 1),
             day(2028, 2, 28)));
     add("new year's day seen on new year's eve",
-        row("birthday", R"({"is_lunar":false,"month":1,"day":1})", beijing(2026, 12, 31, 23, 59),
+        row(u"birthday"_s, R"({"is_lunar":false,"month":1,"day":1})", beijing(2026, 12, 31, 23, 59),
             day(2027, 1, 1)));
     add("31 December on the day",
-        row("birthday", R"({"is_lunar":false,"month":12,"day":31})", beijing(2026, 12, 31),
+        row(u"birthday"_s, R"({"is_lunar":false,"month":12,"day":31})", beijing(2026, 12, 31),
             day(2026, 12, 31)));
     add("lunar keys are ignored for a solar birthday",
-        row("birthday", R"({"is_lunar":false,"month":5,"day":20,"lunar_month":1,"lunar_day":1})",
+        row(u"birthday"_s, R"({"is_lunar":false,"month":5,"day":20,"lunar_month":1,"lunar_day":1})",
             kThursday, day(2026, 5, 20)));
 }
 
@@ -199,32 +202,32 @@ void TestSchedule::lunarBirthday_data()
 {
     addColumns();
     add("lunar 8/15 is the mid-autumn day",
-        row("birthday", R"({"is_lunar":true,"lunar_month":8,"lunar_day":15})", kThursday,
+        row(u"birthday"_s, R"({"is_lunar":true,"lunar_month":8,"lunar_day":15})", kThursday,
             day(2026, 9, 25)));
     add("lunar 5/5 is the dragon boat day",
-        row("birthday", R"({"is_lunar":true,"lunar_month":5,"lunar_day":5})", kThursday,
+        row(u"birthday"_s, R"({"is_lunar":true,"lunar_month":5,"lunar_day":5})", kThursday,
             day(2026, 6, 19)));
     add("lunar 1/1 already passed moves to the next lunar year",
-        row("birthday", R"({"is_lunar":true,"lunar_month":1,"lunar_day":1})", kThursday,
+        row(u"birthday"_s, R"({"is_lunar":true,"lunar_month":1,"lunar_day":1})", kThursday,
             day(2027, 2, 6)));
     add("lunar 1/1 on the day",
-        row("birthday", R"({"is_lunar":true,"lunar_month":1,"lunar_day":1})",
+        row(u"birthday"_s, R"({"is_lunar":true,"lunar_month":1,"lunar_day":1})",
             beijing(2026, 2, 17, 22, 0), day(2026, 2, 17)));
     add("lunar 8/15 the day after moves a lunar year",
-        row("birthday", R"({"is_lunar":true,"lunar_month":8,"lunar_day":15})", beijing(2026, 9, 26),
-            day(2027, 9, 15)));
+        row(u"birthday"_s, R"({"is_lunar":true,"lunar_month":8,"lunar_day":15})",
+            beijing(2026, 9, 26), day(2027, 9, 15)));
     // The twelfth month of the lunar year 2025 has 29 days: 2026-01-19 … 2026-02-16.
     add("day 30 of a 29-day month falls on its last day",
-        row("birthday", R"({"is_lunar":true,"lunar_month":12,"lunar_day":30})",
+        row(u"birthday"_s, R"({"is_lunar":true,"lunar_month":12,"lunar_day":30})",
             beijing(2026, 1, 10), day(2026, 2, 16)));
     add("day 29 of that month",
-        row("birthday", R"({"is_lunar":true,"lunar_month":12,"lunar_day":29})",
+        row(u"birthday"_s, R"({"is_lunar":true,"lunar_month":12,"lunar_day":29})",
             beijing(2026, 1, 10), day(2026, 2, 16)));
     add("twelfth month of the previous lunar year early in January",
-        row("birthday", R"({"is_lunar":true,"lunar_month":12,"lunar_day":1})", beijing(2026, 1, 2),
-            day(2026, 1, 19)));
+        row(u"birthday"_s, R"({"is_lunar":true,"lunar_month":12,"lunar_day":1})",
+            beijing(2026, 1, 2), day(2026, 1, 19)));
     add("solar keys are ignored for a lunar birthday",
-        row("birthday", R"({"is_lunar":true,"lunar_month":8,"lunar_day":15,"month":1,"day":1})",
+        row(u"birthday"_s, R"({"is_lunar":true,"lunar_month":8,"lunar_day":15,"month":1,"day":1})",
             kThursday, day(2026, 9, 25)));
 }
 
@@ -232,57 +235,61 @@ void TestSchedule::annual_data()
 {
     addColumns();
     add("next selected day this month",
-        row("annual", R"({"months":[5],"days":[1,20]})", kThursday, day(2026, 5, 20)));
+        row(u"annual"_s, R"({"months":[5],"days":[1,20]})", kThursday, day(2026, 5, 20)));
     add("today counts",
-        row("annual", R"({"months":[5],"days":[7]})", beijing(2026, 5, 7, 23, 0), day(2026, 5, 7)));
+        row(u"annual"_s, R"({"months":[5],"days":[7]})", beijing(2026, 5, 7, 23, 0),
+            day(2026, 5, 7)));
     add("31 skips April",
-        row("annual", R"({"months":[1,2,3,4,5,6,7,8,9,10,11,12],"days":[31]})", beijing(2026, 4, 5),
-            day(2026, 5, 31)));
+        row(u"annual"_s, R"({"months":[1,2,3,4,5,6,7,8,9,10,11,12],"days":[31]})",
+            beijing(2026, 4, 5), day(2026, 5, 31)));
     add("31 skips June and September",
-        row("annual", R"({"months":[6,9,12],"days":[31]})", kThursday, day(2026, 12, 31)));
+        row(u"annual"_s, R"({"months":[6,9,12],"days":[31]})", kThursday, day(2026, 12, 31)));
     add("30 skips February",
-        row("annual", R"({"months":[2,3],"days":[30]})", beijing(2026, 1, 31), day(2026, 3, 30)));
+        row(u"annual"_s, R"({"months":[2,3],"days":[30]})", beijing(2026, 1, 31),
+            day(2026, 3, 30)));
     add("29 February waits for a leap year",
-        row("annual", R"({"months":[2],"days":[29]})", kThursday, day(2028, 2, 29)));
+        row(u"annual"_s, R"({"months":[2],"days":[29]})", kThursday, day(2028, 2, 29)));
     add("29 February skips 2100, a common century year",
-        row("annual", R"({"months":[2],"days":[29]})", beijing(2097, 3, 1), day(2104, 2, 29)));
+        row(u"annual"_s, R"({"months":[2],"days":[29]})", beijing(2097, 3, 1), day(2104, 2, 29)));
     add("unsorted arrays",
-        row("annual", R"({"months":[6,3],"days":[15,1]})", kThursday, day(2026, 6, 1)));
+        row(u"annual"_s, R"({"months":[6,3],"days":[15,1]})", kThursday, day(2026, 6, 1)));
     add("repeated entries",
-        row("annual", R"({"months":[6,6],"days":[1,1]})", kThursday, day(2026, 6, 1)));
+        row(u"annual"_s, R"({"months":[6,6],"days":[1,1]})", kThursday, day(2026, 6, 1)));
     add("into the next year",
-        row("annual", R"({"months":[1],"days":[1]})", beijing(2026, 12, 31), day(2027, 1, 1)));
+        row(u"annual"_s, R"({"months":[1],"days":[1]})", beijing(2026, 12, 31), day(2027, 1, 1)));
     add("a day that never exists gives no due day",
-        row("annual", R"({"months":[2],"days":[30,31]})", kThursday, QDate()));
+        row(u"annual"_s, R"({"months":[2],"days":[30,31]})", kThursday, QDate()));
 }
 
 void TestSchedule::weekly_data()
 {
     addColumns();
     add("all is today",
-        row("weekly", R"({"mode":"all","weekdays":[0,1,2,3,4,5,6]})", kThursday, day(2026, 5, 7)));
-    add("all without weekdays", row("weekly", R"({"mode":"all"})", kThursday, day(2026, 5, 7)));
+        row(u"weekly"_s, R"({"mode":"all","weekdays":[0,1,2,3,4,5,6]})", kThursday,
+            day(2026, 5, 7)));
+    add("all without weekdays", row(u"weekly"_s, R"({"mode":"all"})", kThursday, day(2026, 5, 7)));
     add("workday on a Thursday",
-        row("weekly", R"({"mode":"workday","weekdays":[1,2,3,4,5]})", kThursday, day(2026, 5, 7)));
+        row(u"weekly"_s, R"({"mode":"workday","weekdays":[1,2,3,4,5]})", kThursday,
+            day(2026, 5, 7)));
     add("workday on a Friday evening",
-        row("weekly", R"({"mode":"workday","weekdays":[1,2,3,4,5]})", beijing(2026, 5, 8, 23, 0),
+        row(u"weekly"_s, R"({"mode":"workday","weekdays":[1,2,3,4,5]})", beijing(2026, 5, 8, 23, 0),
             day(2026, 5, 8)));
     add("workday on a Saturday goes to Monday",
-        row("weekly", R"({"mode":"workday","weekdays":[1,2,3,4,5]})", beijing(2026, 5, 9),
+        row(u"weekly"_s, R"({"mode":"workday","weekdays":[1,2,3,4,5]})", beijing(2026, 5, 9),
             day(2026, 5, 11)));
     add("workday on a Sunday goes to Monday",
-        row("weekly", R"({"mode":"workday"})", beijing(2026, 5, 10), day(2026, 5, 11)));
+        row(u"weekly"_s, R"({"mode":"workday"})", beijing(2026, 5, 10), day(2026, 5, 11)));
     add("custom Sunday from a Thursday",
-        row("weekly", R"({"mode":"custom","weekdays":[0]})", kThursday, day(2026, 5, 10)));
+        row(u"weekly"_s, R"({"mode":"custom","weekdays":[0]})", kThursday, day(2026, 5, 10)));
     add("custom Thursday today",
-        row("weekly", R"({"mode":"custom","weekdays":[4]})", beijing(2026, 5, 7, 23, 0),
+        row(u"weekly"_s, R"({"mode":"custom","weekdays":[4]})", beijing(2026, 5, 7, 23, 0),
             day(2026, 5, 7)));
     add("custom Wednesday is next week",
-        row("weekly", R"({"mode":"custom","weekdays":[3]})", kThursday, day(2026, 5, 13)));
+        row(u"weekly"_s, R"({"mode":"custom","weekdays":[3]})", kThursday, day(2026, 5, 13)));
     add("custom Monday and Saturday",
-        row("weekly", R"({"mode":"custom","weekdays":[1,6]})", kThursday, day(2026, 5, 9)));
+        row(u"weekly"_s, R"({"mode":"custom","weekdays":[1,6]})", kThursday, day(2026, 5, 9)));
     add("custom across the year end",
-        row("weekly", R"({"mode":"custom","weekdays":[5]})", beijing(2026, 12, 31),
+        row(u"weekly"_s, R"({"mode":"custom","weekdays":[5]})", beijing(2026, 12, 31),
             day(2027, 1, 1)));
 }
 
@@ -290,24 +297,26 @@ void TestSchedule::interval_data()
 {
     addColumns();
     const QByteArray every3 = R"({"mode":"interval","interval_days":3,"start_date":"2026-05-10"})";
-    add("before the start date", row("weekly", every3, kThursday, day(2026, 5, 10)));
-    add("on the start date", row("weekly", every3, beijing(2026, 5, 10), day(2026, 5, 10)));
-    add("a day after the start", row("weekly", every3, beijing(2026, 5, 11), day(2026, 5, 13)));
-    add("two days after the start", row("weekly", every3, beijing(2026, 5, 12), day(2026, 5, 13)));
-    add("on the second occurrence", row("weekly", every3, beijing(2026, 5, 13), day(2026, 5, 13)));
+    add("before the start date", row(u"weekly"_s, every3, kThursday, day(2026, 5, 10)));
+    add("on the start date", row(u"weekly"_s, every3, beijing(2026, 5, 10), day(2026, 5, 10)));
+    add("a day after the start", row(u"weekly"_s, every3, beijing(2026, 5, 11), day(2026, 5, 13)));
+    add("two days after the start",
+        row(u"weekly"_s, every3, beijing(2026, 5, 12), day(2026, 5, 13)));
+    add("on the second occurrence",
+        row(u"weekly"_s, every3, beijing(2026, 5, 13), day(2026, 5, 13)));
     add("after the second occurrence",
-        row("weekly", every3, beijing(2026, 5, 14), day(2026, 5, 16)));
+        row(u"weekly"_s, every3, beijing(2026, 5, 14), day(2026, 5, 16)));
     add("far after the start",
-        row("weekly", R"({"mode":"interval","interval_days":7,"start_date":"2020-01-01"})",
+        row(u"weekly"_s, R"({"mode":"interval","interval_days":7,"start_date":"2020-01-01"})",
             kThursday, day(2026, 5, 13)));
     add("every day",
-        row("weekly", R"({"mode":"interval","interval_days":1,"start_date":"2026-01-01"})",
+        row(u"weekly"_s, R"({"mode":"interval","interval_days":1,"start_date":"2026-01-01"})",
             kThursday, day(2026, 5, 7)));
     add("once a year across a leap day",
-        row("weekly", R"({"mode":"interval","interval_days":365,"start_date":"2027-03-01"})",
+        row(u"weekly"_s, R"({"mode":"interval","interval_days":365,"start_date":"2027-03-01"})",
             beijing(2028, 1, 1), day(2028, 2, 29)));
     add("interval with weekdays present",
-        row("weekly",
+        row(u"weekly"_s,
             R"({"mode":"interval","interval_days":2,"start_date":"2026-05-06","weekdays":[0]})",
             kThursday, day(2026, 5, 8)));
 }
@@ -317,22 +326,24 @@ void TestSchedule::health_data()
     addColumns();
     const QByteArray twice = R"({"intervals":["08:00","12:00"]})";
     add("a time still ahead today",
-        row("health", twice, beijing(2026, 5, 7, 10, 0), day(2026, 5, 7)));
-    add("before the first time", row("health", twice, beijing(2026, 5, 7, 7, 0), day(2026, 5, 7)));
-    add("after the last time", row("health", twice, beijing(2026, 5, 7, 12, 30), day(2026, 5, 8)));
+        row(u"health"_s, twice, beijing(2026, 5, 7, 10, 0), day(2026, 5, 7)));
+    add("before the first time",
+        row(u"health"_s, twice, beijing(2026, 5, 7, 7, 0), day(2026, 5, 7)));
+    add("after the last time",
+        row(u"health"_s, twice, beijing(2026, 5, 7, 12, 30), day(2026, 5, 8)));
     add("at the last time exactly",
-        row("health", twice, beijing(2026, 5, 7, 12, 0), day(2026, 5, 8)));
+        row(u"health"_s, twice, beijing(2026, 5, 7, 12, 0), day(2026, 5, 8)));
     add("one minute before the last time",
-        row("health", twice, beijing(2026, 5, 7, 11, 59), day(2026, 5, 7)));
+        row(u"health"_s, twice, beijing(2026, 5, 7, 11, 59), day(2026, 5, 7)));
     add("unsorted times",
-        row("health", R"({"intervals":["21:00","07:30"]})", beijing(2026, 5, 7, 20, 0),
+        row(u"health"_s, R"({"intervals":["21:00","07:30"]})", beijing(2026, 5, 7, 20, 0),
             day(2026, 5, 7)));
     add("one-digit hour",
-        row("health", R"({"intervals":["8:30"]})", beijing(2026, 5, 7, 8, 0), day(2026, 5, 7)));
+        row(u"health"_s, R"({"intervals":["8:30"]})", beijing(2026, 5, 7, 8, 0), day(2026, 5, 7)));
     add("after the last time on 31 December",
-        row("health", twice, beijing(2026, 12, 31, 13, 0), day(2027, 1, 1)));
+        row(u"health"_s, twice, beijing(2026, 12, 31, 13, 0), day(2027, 1, 1)));
     {
-        Row noIntervals = row("health", "{}", beijing(2026, 5, 7, 21, 0), day(2026, 5, 7));
+        Row noIntervals = row(u"health"_s, "{}", beijing(2026, 5, 7, 21, 0), day(2026, 5, 7));
         noIntervals.time = QStringLiteral("21:30");
         add("no intervals: the reminder's time ahead", noIntervals);
         noIntervals.now = beijing(2026, 5, 7, 22, 0);
@@ -341,7 +352,7 @@ void TestSchedule::health_data()
     }
     {
         Row empty
-            = row("health", R"({"intervals":[]})", beijing(2026, 5, 7, 8, 0), day(2026, 5, 7));
+            = row(u"health"_s, R"({"intervals":[]})", beijing(2026, 5, 7, 8, 0), day(2026, 5, 7));
         add("empty intervals use the reminder's time", empty);
         empty.config = R"({"intervals":null})";
         add("null intervals use the reminder's time", empty);
@@ -351,16 +362,16 @@ void TestSchedule::health_data()
 void TestSchedule::doneThrough_data()
 {
     addColumns();
-    Row birthday = row("birthday", R"({"month":5,"day":7})", kThursday, day(2027, 5, 7));
+    Row birthday = row(u"birthday"_s, R"({"month":5,"day":7})", kThursday, day(2027, 5, 7));
     birthday.doneThrough = day(2026, 5, 7);
     add("birthday done today moves a year", birthday);
 
-    Row lunar = row("birthday", R"({"is_lunar":true,"lunar_month":8,"lunar_day":15})",
+    Row lunar = row(u"birthday"_s, R"({"is_lunar":true,"lunar_month":8,"lunar_day":15})",
         beijing(2026, 9, 25), day(2027, 9, 15));
     lunar.doneThrough = day(2026, 9, 25);
     add("lunar birthday done moves a lunar year", lunar);
 
-    Row everyDay = row("weekly", R"({"mode":"all"})", kThursday, day(2026, 5, 8));
+    Row everyDay = row(u"weekly"_s, R"({"mode":"all"})", kThursday, day(2026, 5, 8));
     everyDay.doneThrough = day(2026, 5, 7);
     add("every day done today is tomorrow", everyDay);
     everyDay.doneThrough = day(2026, 5, 10);
@@ -370,36 +381,36 @@ void TestSchedule::doneThrough_data()
     everyDay.expectedNext = everyDay.expectedFire = day(2026, 5, 7);
     add("done in the past changes nothing", everyDay);
 
-    Row workday = row("weekly", R"({"mode":"workday"})", beijing(2026, 5, 8), day(2026, 5, 11));
+    Row workday = row(u"weekly"_s, R"({"mode":"workday"})", beijing(2026, 5, 8), day(2026, 5, 11));
     workday.doneThrough = day(2026, 5, 8);
     add("workday done on Friday is Monday", workday);
 
-    Row annual = row("annual", R"({"months":[5],"days":[7,20]})", kThursday, day(2026, 5, 20));
+    Row annual = row(u"annual"_s, R"({"months":[5],"days":[7,20]})", kThursday, day(2026, 5, 20));
     annual.doneThrough = day(2026, 5, 7);
     add("annual done today is its next day", annual);
 
     Row interval
-        = row("weekly", R"({"mode":"interval","interval_days":7,"start_date":"2026-05-01"})",
+        = row(u"weekly"_s, R"({"mode":"interval","interval_days":7,"start_date":"2026-05-01"})",
             beijing(2026, 5, 8), day(2026, 5, 15));
     interval.doneThrough = day(2026, 5, 8);
     add("interval done on an occurrence", interval);
 
-    Row health = row("health", R"({"intervals":["20:00"]})", kThursday, day(2026, 5, 8));
+    Row health = row(u"health"_s, R"({"intervals":["20:00"]})", kThursday, day(2026, 5, 8));
     health.doneThrough = day(2026, 5, 7);
     add("health done today is tomorrow", health);
 
-    Row todo = row("todo", R"({"date":"2026-05-01"})", kThursday, QDate());
+    Row todo = row(u"todo"_s, R"({"date":"2026-05-01"})", kThursday, QDate());
     todo.doneThrough = day(2026, 5, 1);
     add("todo done has no further day", todo);
     todo.doneThrough = day(2026, 4, 30);
     todo.expectedNext = todo.expectedFire = day(2026, 5, 1);
     add("todo done before its day keeps it", todo);
 
-    Row countdown = row("countdown", R"({"target_date":"2026-06-01"})", kThursday, QDate());
+    Row countdown = row(u"countdown"_s, R"({"target_date":"2026-06-01"})", kThursday, QDate());
     countdown.doneThrough = day(2026, 6, 1);
     add("countdown done has no further day", countdown);
 
-    Row endOfTime = row("weekly", R"({"mode":"all"})", kThursday, QDate());
+    Row endOfTime = row(u"weekly"_s, R"({"mode":"all"})", kThursday, QDate());
     endOfTime.doneThrough = day(9999, 12, 31);
     add("done through the last supported day", endOfTime);
     endOfTime.doneThrough = day(9999, 12, 30);
@@ -410,7 +421,7 @@ void TestSchedule::doneThrough_data()
 void TestSchedule::advanceDays_data()
 {
     addColumns();
-    Row birthday = row("birthday", R"({"month":5,"day":20})", kThursday, day(2026, 5, 20));
+    Row birthday = row(u"birthday"_s, R"({"month":5,"day":20})", kThursday, day(2026, 5, 20));
     birthday.advanceDays = 3;
     birthday.expectedFire = day(2026, 5, 17);
     add("three days ahead", birthday);
@@ -423,7 +434,7 @@ void TestSchedule::advanceDays_data()
     birthday.advanceDays = -5;
     add("negative counts as zero", birthday);
 
-    Row todo = row("todo", R"({"date":"2040-01-01"})", kThursday, day(2040, 1, 1));
+    Row todo = row(u"todo"_s, R"({"date":"2040-01-01"})", kThursday, day(2040, 1, 1));
     todo.advanceDays = kMaxAdvanceDays;
     todo.expectedFire = day(2040, 1, 1).addDays(-kMaxAdvanceDays);
     add("the largest advance", todo);
@@ -435,28 +446,29 @@ void TestSchedule::advanceDays_data()
     todo.expectedFire = day(2040, 1, 1);
     add("hugely negative advance counts as zero", todo);
 
-    Row overdue = row("todo", R"({"date":"2026-05-01"})", kThursday, day(2026, 5, 1));
+    Row overdue = row(u"todo"_s, R"({"date":"2026-05-01"})", kThursday, day(2026, 5, 1));
     overdue.advanceDays = 2;
     add("overdue todo fires on its day", overdue);
 
     Row countdown
-        = row("countdown", R"({"target_date":"2026-12-31"})", kThursday, day(2026, 12, 31));
+        = row(u"countdown"_s, R"({"target_date":"2026-12-31"})", kThursday, day(2026, 12, 31));
     countdown.advanceDays = 3;
     countdown.expectedFire = day(2026, 12, 28);
     add("countdown three days ahead", countdown);
 
     Row nextYear
-        = row("annual", R"({"months":[1],"days":[2]})", beijing(2026, 12, 20), day(2027, 1, 2));
+        = row(u"annual"_s, R"({"months":[1],"days":[2]})", beijing(2026, 12, 20), day(2027, 1, 2));
     nextYear.advanceDays = 7;
     nextYear.expectedFire = day(2026, 12, 26);
     add("notice in the year before", nextYear);
 
-    Row weekly = row("weekly", R"({"mode":"custom","weekdays":[1]})", kThursday, day(2026, 5, 11));
+    Row weekly
+        = row(u"weekly"_s, R"({"mode":"custom","weekdays":[1]})", kThursday, day(2026, 5, 11));
     weekly.advanceDays = 1;
     weekly.expectedFire = day(2026, 5, 10);
     add("weekly a day ahead", weekly);
 
-    Row health = row("health", R"({"intervals":["20:00"]})", kThursday, day(2026, 5, 7));
+    Row health = row(u"health"_s, R"({"intervals":["20:00"]})", kThursday, day(2026, 5, 7));
     health.advanceDays = 5;
     add("health ignores advance days", health);
 }
@@ -533,18 +545,18 @@ void TestSchedule::malformed_data()
     none("health one bad time among good ones", "health", R"({"intervals":["08:00","x"]})");
     none("health intervals not an array", "health", R"({"intervals":"08:00"})");
     {
-        Row badTime = row("health", "{}", kThursday, QDate());
+        Row badTime = row(u"health"_s, "{}", kThursday, QDate());
         badTime.time = QStringLiteral("late");
         add("health without intervals and a bad time", badTime);
         badTime.time = QString();
         add("health without intervals and no time", badTime);
     }
-    add("invalid now", row("weekly", R"({"mode":"all"})", QDateTime(), QDate()));
+    add("invalid now", row(u"weekly"_s, R"({"mode":"all"})", QDateTime(), QDate()));
     add("next birthday past the year 9999",
-        row("birthday", R"({"month":1,"day":1})", beijing(9999, 6, 1), QDate()));
+        row(u"birthday"_s, R"({"month":1,"day":1})", beijing(9999, 6, 1), QDate()));
     add("lunar birthday beyond the lunar calendar's years",
-        row("birthday", R"({"is_lunar":true,"lunar_month":8,"lunar_day":15})", beijing(2300, 1, 1),
-            QDate()));
+        row(u"birthday"_s, R"({"is_lunar":true,"lunar_month":8,"lunar_day":15})",
+            beijing(2300, 1, 1), QDate()));
 }
 
 void TestSchedule::otherZones_data()
@@ -553,20 +565,20 @@ void TestSchedule::otherZones_data()
     // 2026-05-06 20:00 in New York is 2026-05-07 08:00 in Beijing.
     const QDateTime newYorkEvening(QDate(2026, 5, 6), QTime(20, 0), kNewYork);
     add("every day is the Beijing day",
-        row("weekly", R"({"mode":"all"})", newYorkEvening, day(2026, 5, 7)));
+        row(u"weekly"_s, R"({"mode":"all"})", newYorkEvening, day(2026, 5, 7)));
     add("yesterday in Beijing is next year",
-        row("birthday", R"({"month":5,"day":6})", newYorkEvening, day(2027, 5, 6)));
+        row(u"birthday"_s, R"({"month":5,"day":6})", newYorkEvening, day(2027, 5, 6)));
     add("today in Beijing",
-        row("birthday", R"({"month":5,"day":7})", newYorkEvening, day(2026, 5, 7)));
+        row(u"birthday"_s, R"({"month":5,"day":7})", newYorkEvening, day(2026, 5, 7)));
     add("Thursday in Beijing while Wednesday in New York",
-        row("weekly", R"({"mode":"custom","weekdays":[3]})", newYorkEvening, day(2026, 5, 13)));
+        row(u"weekly"_s, R"({"mode":"custom","weekdays":[3]})", newYorkEvening, day(2026, 5, 13)));
     add("interval counted in Beijing days",
-        row("weekly", R"({"mode":"interval","interval_days":2,"start_date":"2026-05-06"})",
+        row(u"weekly"_s, R"({"mode":"interval","interval_days":2,"start_date":"2026-05-06"})",
             newYorkEvening, day(2026, 5, 8)));
     add("todo overdue is unaffected",
-        row("todo", R"({"date":"2026-05-06"})", newYorkEvening, day(2026, 5, 6)));
+        row(u"todo"_s, R"({"date":"2026-05-06"})", newYorkEvening, day(2026, 5, 6)));
 
-    Row notice = row("birthday", R"({"month":5,"day":10})", newYorkEvening, day(2026, 5, 10));
+    Row notice = row(u"birthday"_s, R"({"month":5,"day":10})", newYorkEvening, day(2026, 5, 10));
     notice.advanceDays = 3;
     notice.expectedFire = day(2026, 5, 7);
     add("notice day on the Beijing today", notice);
@@ -577,19 +589,19 @@ void TestSchedule::otherZones_data()
     // 06:00 UTC is 14:00 in Beijing: 09:00 has passed there, though not in UTC.
     const QDateTime utcMorning(QDate(2026, 5, 7), QTime(6, 0), Qt::UTC);
     add("health compares times in Beijing",
-        row("health", R"({"intervals":["09:00"]})", utcMorning, day(2026, 5, 8)));
+        row(u"health"_s, R"({"intervals":["09:00"]})", utcMorning, day(2026, 5, 8)));
     add("health time still ahead in Beijing",
-        row("health", R"({"intervals":["15:00"]})", utcMorning, day(2026, 5, 7)));
+        row(u"health"_s, R"({"intervals":["15:00"]})", utcMorning, day(2026, 5, 7)));
 
     // 15:59 UTC is 23:59 in Beijing; 16:00 UTC is already the next Beijing day.
     add("last Beijing minute of the day",
-        row("weekly", R"({"mode":"custom","weekdays":[4]})",
+        row(u"weekly"_s, R"({"mode":"custom","weekdays":[4]})",
             QDateTime(QDate(2026, 5, 7), QTime(15, 59), Qt::UTC), day(2026, 5, 7)));
     add("Beijing midnight",
-        row("weekly", R"({"mode":"custom","weekdays":[4]})",
+        row(u"weekly"_s, R"({"mode":"custom","weekdays":[4]})",
             QDateTime(QDate(2026, 5, 7), QTime(16, 0), Qt::UTC), day(2026, 5, 14)));
     add("fixed offset",
-        row("birthday", R"({"month":5,"day":7})",
+        row(u"birthday"_s, R"({"month":5,"day":7})",
             QDateTime(QDate(2026, 5, 6), QTime(23, 30), QTimeZone(-3600)), day(2026, 5, 7)));
 }
 
@@ -658,65 +670,66 @@ void TestSchedule::nextDateHoldsUntilItChanges_data()
         QTest::newRow(name) << row << changes;
     };
     const QByteArray healthTimes = R"({"intervals":["08:00","20:00","12:00"]})";
-    add("todo later", row("todo", R"({"date":"2026-06-01"})", kThursday, day(2026, 6, 1)), {});
-    add("todo overdue", row("todo", R"({"date":"2026-05-01"})", kThursday, day(2026, 5, 1)), {});
+    add("todo later", row(u"todo"_s, R"({"date":"2026-06-01"})", kThursday, day(2026, 6, 1)), {});
+    add("todo overdue", row(u"todo"_s, R"({"date":"2026-05-01"})", kThursday, day(2026, 5, 1)), {});
     add("countdown",
-        row("countdown", R"({"target_date":"2026-05-09"})", kThursday, day(2026, 5, 9)), {});
+        row(u"countdown"_s, R"({"target_date":"2026-05-09"})", kThursday, day(2026, 5, 9)), {});
     {
-        Row done = row("todo", R"({"date":"2026-05-09"})", kThursday, QDate());
+        Row done = row(u"todo"_s, R"({"date":"2026-05-09"})", kThursday, QDate());
         done.doneThrough = day(2026, 5, 9);
         add("todo completed", done, {});
     }
-    add("solar birthday", row("birthday", R"({"month":5,"day":20})", kThursday, day(2026, 5, 20)),
+    add("solar birthday",
+        row(u"birthday"_s, R"({"month":5,"day":20})", kThursday, day(2026, 5, 20)),
         beijing(2026, 5, 21, 0));
     add("solar birthday today",
-        row("birthday", R"({"month":5,"day":7})", beijing(2026, 5, 7, 23, 0), day(2026, 5, 7)),
+        row(u"birthday"_s, R"({"month":5,"day":7})", beijing(2026, 5, 7, 23, 0), day(2026, 5, 7)),
         beijing(2026, 5, 8, 0));
     add("lunar birthday",
-        row("birthday", R"({"is_lunar":true,"lunar_month":8,"lunar_day":15})", kThursday,
+        row(u"birthday"_s, R"({"is_lunar":true,"lunar_month":8,"lunar_day":15})", kThursday,
             day(2026, 9, 25)),
         beijing(2026, 9, 26, 0));
     add("lunar birthday past the calendar",
-        row("birthday", R"({"is_lunar":true,"lunar_month":8,"lunar_day":15})", beijing(2202, 1, 1),
-            QDate()),
+        row(u"birthday"_s, R"({"is_lunar":true,"lunar_month":8,"lunar_day":15})",
+            beijing(2202, 1, 1), QDate()),
         {});
-    add("annual", row("annual", R"({"months":[7,1],"days":[15,1]})", kThursday, day(2026, 7, 1)),
+    add("annual", row(u"annual"_s, R"({"months":[7,1],"days":[15,1]})", kThursday, day(2026, 7, 1)),
         beijing(2026, 7, 2, 0));
-    add("every day", row("weekly", R"({"mode":"all"})", kThursday, day(2026, 5, 7)),
+    add("every day", row(u"weekly"_s, R"({"mode":"all"})", kThursday, day(2026, 5, 7)),
         beijing(2026, 5, 8, 0));
     add("workdays from a Saturday",
-        row("weekly", R"({"mode":"workday"})", beijing(2026, 5, 9, 18), day(2026, 5, 11)),
+        row(u"weekly"_s, R"({"mode":"workday"})", beijing(2026, 5, 9, 18), day(2026, 5, 11)),
         beijing(2026, 5, 12, 0));
     add("Sundays",
-        row("weekly", R"({"mode":"custom","weekdays":[0]})", kThursday, day(2026, 5, 10)),
+        row(u"weekly"_s, R"({"mode":"custom","weekdays":[0]})", kThursday, day(2026, 5, 10)),
         beijing(2026, 5, 11, 0));
     add("every ten days",
-        row("weekly", R"({"mode":"interval","interval_days":10,"start_date":"2026-05-01"})",
+        row(u"weekly"_s, R"({"mode":"interval","interval_days":10,"start_date":"2026-05-01"})",
             kThursday, day(2026, 5, 11)),
         beijing(2026, 5, 12, 0));
     {
-        Row done = row("weekly", R"({"mode":"all"})", kThursday, day(2026, 5, 9));
+        Row done = row(u"weekly"_s, R"({"mode":"all"})", kThursday, day(2026, 5, 9));
         done.doneThrough = day(2026, 5, 8);
         add("every day, done through tomorrow", done, beijing(2026, 5, 10, 0));
     }
-    add("unknown mode", row("weekly", R"({"mode":"sometimes"})", kThursday, QDate()), {});
+    add("unknown mode", row(u"weekly"_s, R"({"mode":"sometimes"})", kThursday, QDate()), {});
     add("health before its last time",
-        row("health", healthTimes, beijing(2026, 5, 7, 10), day(2026, 5, 7)),
+        row(u"health"_s, healthTimes, beijing(2026, 5, 7, 10), day(2026, 5, 7)),
         beijing(2026, 5, 7, 20));
     add("health after its last time",
-        row("health", healthTimes, beijing(2026, 5, 7, 21), day(2026, 5, 8)),
+        row(u"health"_s, healthTimes, beijing(2026, 5, 7, 21), day(2026, 5, 8)),
         beijing(2026, 5, 8, 20));
     add("health at the reminder's time",
-        row("health", "{}", beijing(2026, 5, 7, 8), day(2026, 5, 7)), beijing(2026, 5, 7, 9));
+        row(u"health"_s, "{}", beijing(2026, 5, 7, 8), day(2026, 5, 7)), beijing(2026, 5, 7, 9));
     add("health at midnight",
-        row("health", R"({"intervals":["00:00"]})", beijing(2026, 5, 7, 10), day(2026, 5, 8)),
+        row(u"health"_s, R"({"intervals":["00:00"]})", beijing(2026, 5, 7, 10), day(2026, 5, 8)),
         beijing(2026, 5, 8, 0));
     {
-        Row done = row("health", healthTimes, beijing(2026, 5, 7, 10), day(2026, 5, 10));
+        Row done = row(u"health"_s, healthTimes, beijing(2026, 5, 7, 10), day(2026, 5, 10));
         done.doneThrough = day(2026, 5, 9);
         add("health done through later days", done, beijing(2026, 5, 10, 20));
     }
-    add("unknown kind", row("alarm", "{}", kThursday, QDate()), {});
+    add("unknown kind", row(u"alarm"_s, "{}", kThursday, QDate()), {});
 }
 
 void TestSchedule::nextDateHoldsUntilItChanges()
