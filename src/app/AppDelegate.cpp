@@ -192,6 +192,8 @@ void AppDelegate::createStatusItem()
         m_statusItem.get(), &StatusItem::openMainWindowChosen, this, &AppDelegate::openMainWindow);
     connect(m_statusItem.get(), &StatusItem::newReminderChosen, this, [this] {
         m_popover->dismiss();
+        // A new reminder, even when the form is open on one being edited.
+        Shared::store().setEditTarget(std::nullopt);
         m_windows.open(WindowId::newReminder);
     });
     connect(m_statusItem.get(), &StatusItem::quitChosen, this, [this] { m_tray.quit(); });

@@ -106,6 +106,15 @@ QCoro::Task<> ScreenshotTour::run(QPointer<ScreenshotTour> self)
         self->fail(QStringLiteral("主窗口里没有面板"));
     }
 
+    // The form for a new reminder, as "新建提醒" opens it.
+    if (const QPointer<QWidget> form = self->m_app.windows().open(WindowId::newReminder)) {
+        co_await settle(cancel);
+        if (!self || !mainWindow || !form)
+            co_return;
+        self->save(form, QStringLiteral("new-reminder.png"));
+        form->close();
+    }
+
     // The tray click prefers an open main window to the popover, so the window steps aside the
     // way a person would close it.
     mainWindow->close();

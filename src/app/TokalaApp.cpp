@@ -2,6 +2,7 @@
 
 #include "app/Shared.h"
 #include "app/SingleInstance.h"
+#include "compose/NewReminderSheet.h"
 #include "panel/PanelView.h"
 #include "ui/PlaceholderView.h"
 #include "util/Logging.h"
@@ -40,7 +41,13 @@ TokalaApp::TokalaApp(std::unique_ptr<SingleInstance> instance, QObject *parent)
             },
     });
     m_windows.declare(placeholderScene(WindowId::dukaStore, QStringLiteral("场景商店准备中")));
-    m_windows.declare(placeholderScene(WindowId::newReminder, QStringLiteral("新建表单准备中")));
+    m_windows.declare({
+        .id = WindowId::newReminder,
+        .title = windowTitle(WindowId::newReminder).toString(),
+        .size = NewReminderSheet::size,
+        .makeContent
+        = [] { return std::make_unique<NewReminderSheet>(Shared::store(), Shared::auth()); },
+    });
 
     if (m_instance) {
         connect(m_instance.get(), &SingleInstance::activationRequested, this,

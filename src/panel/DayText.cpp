@@ -1,37 +1,31 @@
 #include "panel/DayText.h"
 
+#include "calendar/LunarCalendar.h"
 #include "service/BJ.h"
 
 #include <QLocale>
 
-#include <array>
-
 namespace tokala::DayText {
 
-QString shortDate(const QString &day, const QString &today, const QString &tomorrow)
+QString shortDate(const DayKey &day, const DayKey &today, const DayKey &tomorrow)
 {
     if (day == today)
         return QStringLiteral("今天");
     if (day == tomorrow)
         return QStringLiteral("明天");
-    if (day.startsWith(QStringView(today).left(4)))
-        return day.mid(5);
-    return day;
+    if (day.text().startsWith(QStringView(today.text()).left(4)))
+        return day.text().mid(5);
+    return day.text();
 }
 
-QString shortDate(const QString &day)
+QString shortDate(const DayKey &day)
 {
     return shortDate(day, BJ::today(0), BJ::today(1));
 }
 
-QString weekdayName(const QString &day)
+QString weekdayName(const DayKey &day)
 {
-    static constexpr std::array<QStringView, 7> names {
-        u"周一", u"周二", u"周三", u"周四", u"周五", u"周六", u"周日"};
-    const QDate date = QDate::fromString(day, QStringLiteral("yyyy-MM-dd"));
-    if (!date.isValid())
-        return {};
-    return names.at(std::size_t(date.dayOfWeek() - 1)).toString();
+    return LunarCalendar::weekdayName(day);
 }
 
 QString dayText(const QString &pattern, const QDateTime &instant)

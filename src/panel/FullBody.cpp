@@ -1,5 +1,6 @@
 #include "panel/FullBody.h"
 
+#include "calendar/CalendarView.h"
 #include "panel/ModeTabs.h"
 #include "panel/PanelContent.h"
 #include "panel/PanelEnvironment.h"
@@ -17,7 +18,7 @@ constexpr std::chrono::seconds dayCheckInterval {30};
 
 } // namespace
 
-FullBody::FullBody(PanelEnvironment &environment, QString selectedDay, QWidget *parent)
+FullBody::FullBody(PanelEnvironment &environment, DayKey selectedDay, QWidget *parent)
     : QWidget(parent)
     , m_environment(environment)
     , m_selectedDay(std::move(selectedDay))
@@ -31,6 +32,12 @@ FullBody::FullBody(PanelEnvironment &environment, QString selectedDay, QWidget *
     column->addWidget(m_tabs);
     m_search = new SearchBar(environment.store(), this);
     column->addWidget(m_search);
+    m_calendar = new CalendarView(this);
+    m_calendar->setStore(&environment.store());
+    m_calendar->setShowsDots(true);
+    m_calendar->setSelected(m_selectedDay);
+    connect(m_calendar, &CalendarView::selectedChanged, this, &FullBody::setSelectedDay);
+    column->addWidget(m_calendar);
     m_list = new PanelListView(environment, this);
     column->addWidget(m_list, 1);
 
@@ -57,6 +64,7 @@ void FullBody::setMode(PanelMode mode)
     m_tabs->setMode(mode);
     m_search->setVisible(mode == PanelMode::all || mode == PanelMode::done);
     m_search->setMode(mode);
+    m_calendar->setVisible(mode == PanelMode::calendar);
     m_list->setObjectName(QStringLiteral("content.") + identifier(mode));
     m_list->setAccessibleName(rawValue(mode));
     rebuild();
@@ -66,15 +74,17 @@ void FullBody::setMode(PanelMode mode)
     }
 }
 
-void FullBody::setSelectedDay(const QString &day)
+void FullBody::setSelectedDay(const DayKey &day)
 {
     m_selectedDay = day;
+    m_calendar->setSelected(day);
     rebuild();
 }
 
 void FullBody::rebuild()
 {
     m_rebuild.stop();
+    m_calendar->refresh(); // today may have turned
     m_list->panelModel()->setContent(
         PanelContents::forMode(m_environment.store(), m_mode, m_selectedDay));
 }

@@ -1,13 +1,14 @@
 #pragma once
 
-#include "util/Timer.h"
-
 #include "panel/PanelMode.h"
+#include "service/DayKey.h"
+#include "util/Timer.h"
 
 #include <QWidget>
 
 namespace tokala {
 
+class CalendarView;
 class ModeTabs;
 class PanelEnvironment;
 class PanelListView;
@@ -22,16 +23,17 @@ class FullBody final : public QWidget
     Q_OBJECT
 
 public:
-    // `selectedDay` is the day the calendar tab shows ("yyyy-MM-dd").
-    FullBody(PanelEnvironment &environment, QString selectedDay, QWidget *parent = nullptr);
+    // `selectedDay` is the day the calendar tab shows.
+    FullBody(PanelEnvironment &environment, DayKey selectedDay, QWidget *parent = nullptr);
     ~FullBody() override;
     Q_DISABLE_COPY_MOVE(FullBody)
 
     [[nodiscard]] PanelMode mode() const { return m_mode; }
     void setMode(PanelMode mode);
-    [[nodiscard]] const QString &selectedDay() const { return m_selectedDay; }
-    void setSelectedDay(const QString &day);
+    [[nodiscard]] const DayKey &selectedDay() const { return m_selectedDay; }
+    void setSelectedDay(const DayKey &day);
     [[nodiscard]] PanelListView *list() const { return m_list; }
+    [[nodiscard]] CalendarView *calendar() const { return m_calendar; }
 
 Q_SIGNALS:
     void modeChanged(tokala::PanelMode mode);
@@ -40,10 +42,11 @@ private:
     void rebuild();
 
     PanelEnvironment &m_environment;
-    QString m_selectedDay;
+    DayKey m_selectedDay;
     PanelMode m_mode = PanelMode::calendar;
     ModeTabs *m_tabs = nullptr;
     SearchBar *m_search = nullptr;
+    CalendarView *m_calendar = nullptr; // the calendar tab's month, above the chosen day's list
     PanelListView *m_list = nullptr;
     Timer m_rebuild; // gathers the store's many change signals into one rebuild
     Timer m_dayCheck; // "today" moves on at midnight

@@ -1,13 +1,11 @@
 #pragma once
 
+#include "store/ReminderStore.h"
 #include "ui/WindowId.h"
 
 #include <functional>
 
 namespace tokala {
-
-class AuthStore;
-class ReminderStore;
 
 // What every view inside the panel shares: the two stores and the way to open the program's
 // other windows. The panel owns it; its rows and popups hold a
@@ -27,11 +25,21 @@ public:
     [[nodiscard]] ReminderStore &store() const { return m_store; }
 
     void setWindowOpener(WindowOpener opener) { m_openWindow = std::move(opener); }
-    // Opens the window of that scene; nothing happens until an opener is set.
+    // Opens the window of that scene; nothing happens until an opener is set. The new-reminder
+    // window opens on a new reminder, even when it is open on one being edited.
     void openWindow(WindowId id) const
     {
+        if (id == WindowId::newReminder)
+            m_store.setEditTarget(std::nullopt);
         if (m_openWindow)
             m_openWindow(id);
+    }
+    // Opens the new-reminder window on `reminder`, to edit it.
+    void editReminder(const Reminder &reminder) const
+    {
+        m_store.setEditTarget(reminder);
+        if (m_openWindow)
+            m_openWindow(WindowId::newReminder);
     }
 
 private:

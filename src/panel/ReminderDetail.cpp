@@ -8,7 +8,6 @@
 #include "store/ReminderStore.h"
 #include "ui/Brand.h"
 #include "ui/Symbols.h"
-#include "ui/WindowId.h"
 #include "util/Detached.h"
 
 #include <QFontDatabase>
@@ -179,15 +178,15 @@ QWidget *ReminderDetail::buildFields()
     next->setSpacing(8);
     next->addWidget(PanelWidgets::textLabel(
         QStringLiteral("下次"), Style::TextSize::caption, Style::secondaryText, fields));
-    const std::optional<QString> due = m_item.dueDay();
-    QLabel *day = PanelWidgets::textLabel(
-        due.value_or(QStringLiteral("—")), Style::TextSize::callout, Style::primaryText, fields);
+    const std::optional<DayKey> due = m_item.dueDay();
+    QLabel *day = PanelWidgets::textLabel(due ? due->text() : QStringLiteral("—"),
+        Style::TextSize::callout, Style::primaryText, fields);
     day->setObjectName(QStringLiteral("detail.day"));
     QFont digits = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     digits.setPixelSize(12);
     day->setFont(digits);
     next->addWidget(day);
-    QLabel *weekday = PanelWidgets::textLabel(DayText::weekdayName(due.value_or(QString())),
+    QLabel *weekday = PanelWidgets::textLabel(DayText::weekdayName(due.value_or(DayKey())),
         Style::TextSize::caption, Style::secondaryText, fields);
     weekday->setObjectName(QStringLiteral("detail.weekday"));
     next->addWidget(weekday);
@@ -289,8 +288,7 @@ void ReminderDetail::paintEvent(QPaintEvent *)
 
 void ReminderDetail::edit()
 {
-    m_environment.store().setEditTarget(m_item);
-    m_environment.openWindow(WindowId::newReminder);
+    m_environment.editReminder(m_item);
     close();
 }
 

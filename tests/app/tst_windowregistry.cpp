@@ -1,10 +1,12 @@
 #include "app/Shared.h"
 #include "app/TokalaApp.h"
+#include "compose/NewReminderSheet.h"
 #include "panel/PanelView.h"
 #include "ui/Brand.h"
 #include "ui/PlaceholderView.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QRegularExpression>
 #include <QTest>
 #include <QWidget>
@@ -73,12 +75,14 @@ private Q_SLOTS:
         QTest::addColumn<WindowId>("id");
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("title");
+        QTest::addColumn<QSize>("size");
 
-        QTest::newRow("main") << WindowId::main << u"main"_s << QStringLiteral("嘟卡提醒");
-        QTest::newRow("dukaStore")
-            << WindowId::dukaStore << u"dukaStore"_s << QStringLiteral("Duka Store");
-        QTest::newRow("newReminder")
-            << WindowId::newReminder << u"newReminder"_s << QStringLiteral("新建提醒");
+        QTest::newRow("main") << WindowId::main << u"main"_s << QStringLiteral("嘟卡提醒")
+                              << QSize(336, 596);
+        QTest::newRow("dukaStore") << WindowId::dukaStore << u"dukaStore"_s
+                                   << QStringLiteral("Duka Store") << QSize(336, 596);
+        QTest::newRow("newReminder") << WindowId::newReminder << u"newReminder"_s
+                                     << QStringLiteral("新建提醒") << QSize(336, 640);
     }
 
     void eachScene()
@@ -86,6 +90,7 @@ private Q_SLOTS:
         QFETCH(WindowId, id);
         QFETCH(QString, key);
         QFETCH(QString, title);
+        QFETCH(QSize, size);
 
         TokalaApp app;
         QWidget *window = app.windows().open(id);
@@ -96,9 +101,9 @@ private Q_SLOTS:
         QVERIFY(window->isVisible());
 
         // The size follows the content, which is laid out for exactly this size.
-        QCOMPARE(window->size(), QSize(336, 596));
-        QCOMPARE(window->minimumSize(), QSize(336, 596));
-        QCOMPARE(window->maximumSize(), QSize(336, 596));
+        QCOMPARE(window->size(), size);
+        QCOMPARE(window->minimumSize(), size);
+        QCOMPARE(window->maximumSize(), size);
 
         // The window manager's own frame, without a maximise button.
         const Qt::WindowFlags flags = window->windowFlags();
@@ -113,6 +118,15 @@ private Q_SLOTS:
             QVERIFY(panel);
             QVERIFY(!panel->panelLayout().compact);
             QCOMPARE(panel->palette().color(QPalette::Window), tokala::Brand::canvas);
+            return;
+        }
+        if (id == WindowId::newReminder) {
+            // The form, on a new reminder, with the keyboard in its title field.
+            auto *sheet = window->findChild<tokala::NewReminderSheet *>();
+            QVERIFY(sheet);
+            QCOMPARE(sheet->headerText(), u"新建提醒"_s);
+            QCOMPARE(sheet->form().prefilledFor(), tokala::ReminderForm::newReminderKey);
+            QCOMPARE(window->focusWidget(), sheet->titleField());
             return;
         }
         const auto *content = window->findChild<tokala::PlaceholderView *>();

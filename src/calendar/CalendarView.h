@@ -1,0 +1,78 @@
+#pragma once
+
+#include "service/DayKey.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QPointer>
+#include <QWidget>
+
+#include <array>
+#include <optional>
+
+class QLabel;
+class QToolButton;
+
+namespace tokala {
+
+class CalendarCell;
+class ReminderStore;
+
+// The month grid with its month bar: 42 days from the Sunday on or before the 1st, each with its
+// number and its holiday or lunar label, the chosen day, today and the days with reminders
+// marked. The panel's calendar and the date fields' popover.
+class CalendarView final : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit CalendarView(QWidget *parent = nullptr);
+    ~CalendarView() override;
+    Q_DISABLE_COPY_MOVE(CalendarView)
+
+    // Marks and holiday labels; nullptr: none.
+    void setStore(const ReminderStore *store);
+    void setShowsDots(bool showsDots);
+    // Days before it cannot be chosen.
+    void setMinDay(std::optional<DayKey> minDay);
+    // Does not emit.
+    void setSelected(const DayKey &day);
+    [[nodiscard]] const DayKey &selected() const { return m_selected; }
+    // Any instant in the month to show.
+    void setAnchor(const QDateTime &anchor);
+    [[nodiscard]] QDateTime anchor() const { return m_anchor; }
+    // Redraws the cells against today; for a caller whose day may have turned.
+    void refresh();
+
+    // The ink ring's seed: DJB2 of the key's UTF-8 bytes.
+    [[nodiscard]] static quint64 seed(const DayKey &day);
+    // The 42 cells of the month of `anchor` (device time zone).
+    [[nodiscard]] static QList<DayKey> days(const QDateTime &anchor);
+    // "2026 年 5 月".
+    [[nodiscard]] static QString monthTitle(const QDateTime &anchor);
+
+Q_SIGNALS:
+    // The user chose a day (a cell or 今天).
+    void selectedChanged(const DayKey &day);
+
+private:
+    static constexpr int cellCount = 42;
+
+    [[nodiscard]] QWidget *makeMonthBar();
+    [[nodiscard]] QWidget *makeWeekHeader();
+    [[nodiscard]] QWidget *makeGrid();
+    void shift(int months);
+    void goToToday();
+    void choose(const DayKey &day);
+
+    QPointer<const ReminderStore> m_store;
+    QList<QMetaObject::Connection> m_storeConnections;
+    bool m_showsDots = false;
+    std::optional<DayKey> m_minDay;
+    DayKey m_selected;
+    QDateTime m_anchor;
+    QLabel *m_title = nullptr;
+    std::array<CalendarCell *, cellCount> m_cells {};
+};
+
+} // namespace tokala
