@@ -4,25 +4,6 @@
 
 namespace tokala::FormTexts {
 
-QString typeSymbol(ReminderType type)
-{
-    switch (type) {
-    case ReminderType::todo:
-        return QStringLiteral("checklist");
-    case ReminderType::birthday:
-        return QStringLiteral("gift.fill");
-    case ReminderType::annual:
-        return QStringLiteral("calendar");
-    case ReminderType::weekly:
-        return QStringLiteral("repeat");
-    case ReminderType::countdown:
-        return QStringLiteral("timer");
-    case ReminderType::health:
-        return QStringLiteral("heart.fill");
-    }
-    return {};
-}
-
 QString titlePlaceholder(ReminderType type)
 {
     switch (type) {

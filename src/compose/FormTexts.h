@@ -46,8 +46,6 @@ inline constexpr std::array<WeeklyMode, 4> weeklyModes {{
 // The advance-notice choices, in days.
 inline constexpr std::array<int, 8> advanceOptions {0, 1, 2, 3, 5, 7, 14, 30};
 
-// The symbol shown above the kind's label in the type picker.
-[[nodiscard]] QString typeSymbol(ReminderType type);
 // The title field's placeholder for the kind.
 [[nodiscard]] QString titlePlaceholder(ReminderType type);
 // The footer's hint line for the kind (and, for weekly, its mode).

@@ -220,8 +220,8 @@ void NewReminderSheet::buildTypePicker(QWidget *body)
         button->setFocusPolicy(Qt::StrongFocus);
         button->setCursor(Qt::PointingHandCursor);
         button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-        button->setIcon(QIcon(
-            Symbols::pixmap(FormTexts::typeSymbol(type), 18, Brand::primary, devicePixelRatioF())));
+        button->setIcon(
+            QIcon(Symbols::pixmap(symbolName(type), 18, Brand::primary, devicePixelRatioF())));
         button->setIconSize(QSize(18, 18));
         button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         button->setStyleSheet(

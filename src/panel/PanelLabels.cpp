@@ -20,23 +20,7 @@ QString joinedLabels(const QStringList &channels)
 
 QString typeSymbol(std::optional<ReminderType> type)
 {
-    if (!type)
-        return QStringLiteral("bell.fill");
-    switch (*type) {
-    case ReminderType::todo:
-        return QStringLiteral("checklist");
-    case ReminderType::birthday:
-        return QStringLiteral("gift.fill");
-    case ReminderType::annual:
-        return QStringLiteral("calendar");
-    case ReminderType::weekly:
-        return QStringLiteral("repeat");
-    case ReminderType::countdown:
-        return QStringLiteral("timer");
-    case ReminderType::health:
-        return QStringLiteral("heart.fill");
-    }
-    return QStringLiteral("bell.fill");
+    return type ? symbolName(*type) : QStringLiteral("bell.fill");
 }
 
 QString typeLabel(std::optional<ReminderType> type)

@@ -16,15 +16,18 @@ struct TypeInfo final {
     ReminderType type;
     QLatin1StringView raw;
     const char16_t *label;
+    QLatin1StringView symbol; // the icon of resources/symbols/ that stands for the kind
 };
 
 constexpr std::array<TypeInfo, 6> typeInfos {{
-    {ReminderType::todo, QLatin1StringView("todo"), u"待办"},
-    {ReminderType::birthday, QLatin1StringView("birthday"), u"纪念日"},
-    {ReminderType::annual, QLatin1StringView("annual"), u"周期"},
-    {ReminderType::weekly, QLatin1StringView("weekly"), u"星期"},
-    {ReminderType::countdown, QLatin1StringView("countdown"), u"倒计时"},
-    {ReminderType::health, QLatin1StringView("health"), u"健康"},
+    {ReminderType::todo, QLatin1StringView("todo"), u"待办", QLatin1StringView("checklist")},
+    {ReminderType::birthday, QLatin1StringView("birthday"), u"纪念日",
+        QLatin1StringView("gift.fill")},
+    {ReminderType::annual, QLatin1StringView("annual"), u"周期", QLatin1StringView("calendar")},
+    {ReminderType::weekly, QLatin1StringView("weekly"), u"星期", QLatin1StringView("repeat")},
+    {ReminderType::countdown, QLatin1StringView("countdown"), u"倒计时",
+        QLatin1StringView("timer")},
+    {ReminderType::health, QLatin1StringView("health"), u"健康", QLatin1StringView("heart.fill")},
 }};
 
 const TypeInfo &infoOf(ReminderType type)
@@ -84,6 +87,11 @@ std::optional<ReminderType> reminderTypeFromRawValue(QStringView raw)
 QString label(ReminderType type)
 {
     return QString::fromUtf16(infoOf(type).label);
+}
+
+QString symbolName(ReminderType type)
+{
+    return infoOf(type).symbol;
 }
 
 bool isRecurring(ReminderType type)

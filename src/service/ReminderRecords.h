@@ -31,6 +31,8 @@ inline constexpr std::array<ReminderType, 6> allReminderTypes {
 [[nodiscard]] std::optional<ReminderType> reminderTypeFromRawValue(QStringView raw);
 // The text shown for the kind: 待办, 纪念日, 周期, 星期, 倒计时, 健康.
 [[nodiscard]] QString label(ReminderType type);
+// The name of the symbol icon that stands for the kind ("checklist", "gift.fill", …).
+[[nodiscard]] QString symbolName(ReminderType type);
 // Every kind except the one-shot ones (todo, countdown) repeats.
 [[nodiscard]] bool isRecurring(ReminderType type);
 

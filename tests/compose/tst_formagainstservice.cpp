@@ -6,6 +6,7 @@
 
 #include "AwaitTask.h"
 #include "DevServerHarness.h"
+#include "JsonText.h"
 #include "MockClock.h"
 
 #include "account/AuthStore.h"
@@ -28,20 +29,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString account = u"formtester"_s;
-
-QJsonObject jsonObject(const QByteArray &text)
-{
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(text, &error);
-    if (error.error != QJsonParseError::NoError)
-        qFatal("bad JSON in the test: %s", text.constData());
-    return document.object();
-}
-
-QByteArray compact(const QJsonObject &object)
-{
-    return QJsonDocument(object).toJson(QJsonDocument::Compact);
-}
 
 QSet<int> setOf(const QList<int> &values)
 {
@@ -77,7 +64,7 @@ private:
     {
         const QJsonObject page = m_harness->call(u"reminder-crud"_s,
             {{u"action"_s, u"list"_s},
-                {u"filter"_s, jsonObject(R"({"page":1,"pageSize":200,"status":"all"})")}},
+                {u"filter"_s, parseJsonObject(R"({"page":1,"pageSize":200,"status":"all"})")}},
             m_token);
         for (const QJsonValue &entry : page.value(u"list"_s).toArray()) {
             if (entry.toObject().value(u"_id"_s).toString() == id)
@@ -280,14 +267,15 @@ private Q_SLOTS:
         QCOMPARE(saved->advanceDays, advanceDays);
         QCOMPARE(saved->time, u"09:00"_s);
         QCOMPARE(saved->notification, QStringList {u"wechat"_s});
-        QVERIFY2(
-            saved->config == *ReminderConfig::fromJson(jsonObject(config)), config.constData());
+        QVERIFY2(saved->config == *ReminderConfig::fromJson(parseJsonObject(config)),
+            config.constData());
         QCOMPARE(saved->nextDate.value_or(QString()), due);
         QCOMPARE(saved->nextFireDate.value_or(QString()), fire);
         QCOMPARE(saved->dueDay().value_or(DayKey()).text(), due);
 
         const QJsonObject stored = storedReminder(saved->id);
-        QCOMPARE(compact(stored.value(u"config"_s).toObject()), compact(jsonObject(config)));
+        QCOMPARE(compactJson(stored.value(u"config"_s).toObject()),
+            compactJson(parseJsonObject(config)));
     }
 
     // Saving a to-do, reopening it for editing and moving its day changes that reminder.
@@ -324,7 +312,7 @@ private Q_SLOTS:
         QCOMPARE(edited->type, ReminderType::todo);
         QCOMPARE(edited->config.date.value_or(QString()), u"2026-06-02"_s);
         QCOMPARE(edited->dueDay().value_or(DayKey()).text(), u"2026-06-02"_s);
-        QCOMPARE(compact(storedReminder(edited->id).value(u"config"_s).toObject()),
+        QCOMPARE(compactJson(storedReminder(edited->id).value(u"config"_s).toObject()),
             QByteArray(R"({"date":"2026-06-02"})"));
     }
 };

@@ -5,6 +5,7 @@
 
 #include "AwaitTask.h"
 #include "FakeReminderService.h"
+#include "JsonText.h"
 #include "MockClock.h"
 #include "Settle.h"
 
@@ -25,20 +26,6 @@ namespace {
 QDateTime testStart()
 {
     return QDateTime(QDate(2026, 3, 5), QTime(10, 0));
-}
-
-QJsonObject jsonObject(const QByteArray &text)
-{
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(text, &error);
-    if (error.error != QJsonParseError::NoError)
-        qFatal("bad JSON in the test: %s", text.constData());
-    return document.object();
-}
-
-QByteArray compact(const QJsonObject &object)
-{
-    return QJsonDocument(object).toJson(QJsonDocument::Compact);
 }
 
 QSet<int> setOf(const QList<int> &values)
@@ -183,7 +170,7 @@ private Q_SLOTS:
         form.setDays(setOf(days));
         form.setWeekdays(setOf(weekdays));
         form.setIntervalDays(3);
-        QCOMPARE(compact(form.config()), compact(jsonObject(expected)));
+        QCOMPARE(compactJson(form.config()), compactJson(parseJsonObject(expected)));
     }
 
     void timeInPast_data()
@@ -419,7 +406,7 @@ private Q_SLOTS:
         QFETCH(QStringList, blocked);
         QFETCH(QString, summary);
 
-        m_service.data.insert(u"me"_s, jsonObject(me));
+        m_service.data.insert(u"me"_s, parseJsonObject(me));
         m_service.data.insert(u"membership"_s, QJsonObject {{u"is_member"_s, member}});
         const auto auth = m_service.makeAuth();
         const auto store = m_service.makeStore();
@@ -626,7 +613,7 @@ private Q_SLOTS:
         auto clock = MockClock::install(testStart());
         Offline offline;
         ReminderForm &form = offline.form;
-        const json::Decoded<Reminder> decoded = Reminder::fromJson(jsonObject(reminder));
+        const json::Decoded<Reminder> decoded = Reminder::fromJson(parseJsonObject(reminder));
         QVERIFY(decoded.hasValue());
         offline.store.setEditTarget(*decoded);
         QSignalSpy focus(&form, &ReminderForm::focusTitleRequested);
@@ -639,7 +626,7 @@ private Q_SLOTS:
         QCOMPARE(ReminderForm::formatHM(form.time()), time);
         QCOMPARE(form.advanceDays(), advance);
         QCOMPARE(sorted(QStringList(form.channels().begin(), form.channels().end())), channels);
-        QCOMPARE(compact(form.config()), compact(jsonObject(config)));
+        QCOMPARE(compactJson(form.config()), compactJson(parseJsonObject(config)));
         QCOMPARE(focus.count(), 1);
     }
 
@@ -747,8 +734,8 @@ private Q_SLOTS:
         const QJsonObject data = m_service.bodyOf(u"create"_s).value(u"data"_s).toObject();
         QCOMPARE(data.value(u"type"_s).toString(), type);
         QCOMPARE(data.value(u"title"_s).toString(), u"体检"_s);
-        QCOMPARE(compact(data.value(u"config"_s).toObject()), compact(form.config()));
-        QCOMPARE(compact(data.value(u"advance"_s).toObject()),
+        QCOMPARE(compactJson(data.value(u"config"_s).toObject()), compactJson(form.config()));
+        QCOMPARE(compactJson(data.value(u"advance"_s).toObject()),
             QByteArray(R"({"days":2,"time":"07:05"})"));
         QCOMPARE(data.value(u"notification"_s).toVariant().toStringList(),
             (QStringList {u"email"_s, u"wechat"_s}));
@@ -763,7 +750,7 @@ private Q_SLOTS:
         const auto store = m_service.makeStore();
         auto clock = MockClock::install(testStart());
         ReminderForm form(*store, *auth);
-        const json::Decoded<Reminder> target = Reminder::fromJson(jsonObject(
+        const json::Decoded<Reminder> target = Reminder::fromJson(parseJsonObject(
             R"({"_id":"r7","type":"annual","title":"交费","config":{"months":[1],"days":[2]}})"));
         store->setEditTarget(*target);
         form.appeared();
@@ -779,7 +766,7 @@ private Q_SLOTS:
         const QJsonObject data = body.value(u"data"_s).toObject();
         QVERIFY(!data.contains(u"type"_s));
         QCOMPARE(data.value(u"title"_s).toString(), u"交物业费"_s);
-        QCOMPARE(compact(data.value(u"config"_s).toObject()),
+        QCOMPARE(compactJson(data.value(u"config"_s).toObject()),
             QByteArray(R"({"days":[2],"months":[1,7]})"));
         QCOMPARE(dismissed.count(), 1);
     }
@@ -844,7 +831,7 @@ private Q_SLOTS:
         ReminderForm form(*store, *auth);
         form.openMiniProgram();
         QVERIFY(waitUntil([&] { return m_service.count(u"mpScheme"_s) == 1; }));
-        QVERIFY(QString::fromUtf8(compact(m_service.bodyOf(u"mpScheme"_s)))
+        QVERIFY(QString::fromUtf8(compactJson(m_service.bodyOf(u"mpScheme"_s)))
                     .contains(u"/pages/settings/index"_s));
     }
 };
