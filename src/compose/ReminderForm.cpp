@@ -508,6 +508,7 @@ void ReminderForm::saveFinished(const std::optional<QString> &error)
         Q_EMIT dismissRequested();
         return;
     }
+    m_store.resetTitleSanitizedNotice();
     m_savedNotice = sanitizedTitleNotice;
     m_noticeTimer->start(noticeDuration);
     Q_EMIT changed();

@@ -102,6 +102,8 @@ public:
     [[nodiscard]] const std::optional<QString> &errorText() const { return m_errorText; }
     // The service cleaned the title of the last reminder created or edited.
     [[nodiscard]] bool titleSanitizedNotice() const { return m_titleSanitizedNotice; }
+    // The form has shown the notice.
+    void resetTitleSanitizedNotice() { setTitleSanitizedNotice(false); }
 
     // Sets the search text and rebuilds the caches.
     void setKeyword(const QString &keyword);

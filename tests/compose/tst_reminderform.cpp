@@ -814,6 +814,7 @@ private Q_SLOTS:
         QCOMPARE(form.savedNotice(), u"标题中的特殊符号已自动去除"_s);
         QCOMPARE(form.status().kind, ReminderForm::Status::Kind::notice);
         QCOMPARE(form.status().text, u"标题中的特殊符号已自动去除"_s);
+        QVERIFY(!store->titleSanitizedNotice()); // read and reset
         clock->elapse(ReminderForm::noticeDuration - 1ms);
         QCOMPARE(dismissed.count(), 0);
         clock->elapse(1ms);
