@@ -58,9 +58,13 @@ QList<MonthStart> agreedMonthStarts(QDate from, QDate to)
 
 namespace {
 
-struct LunarDateFree {
-    void operator()(LunarDate *date) const { lunar_date_free(date); }
-};
+// One converter for the whole run, never freed: neither lunar_date_free nor the last reference
+// frees everything the library allocated for it, and a leak checker would report what is left.
+LunarDate *sharedLunarDate()
+{
+    static LunarDate *const date = lunar_date_new();
+    return date;
+}
 
 struct GFree {
     void operator()(gchar *text) const { g_free(text); }
@@ -86,10 +90,10 @@ QString lunarDateText(LunarDate *lunar, QDate date)
 
 QList<MonthStart> lunarDateMonthStarts(QDate from, QDate to)
 {
-    const std::unique_ptr<LunarDate, LunarDateFree> lunar(lunar_date_new());
+    LunarDate *const lunar = sharedLunarDate();
     QList<MonthStart> starts;
     for (QDate date = from; date <= to; date = date.addDays(1)) {
-        const QStringList parts = lunarDateText(lunar.get(), date).split(u' ');
+        const QStringList parts = lunarDateText(lunar, date).split(u' ');
         if (parts.size() != 3 || parts.at(2) != u"1")
             continue;
         QString month = parts.at(1);
