@@ -9,6 +9,7 @@
 #include "app/StatusItem.h"
 #include "app/WindowRegistry.h"
 #include "panel/PanelView.h"
+#include "platform/LaunchAtLogin.h"
 #include "store/ReminderStore.h"
 #include "time/BeijingClock.h"
 #include "util/Detached.h"
@@ -95,6 +96,9 @@ void AppDelegate::applicationDidFinishLaunching()
     // 2. the China Standard Time clock;
     BeijingClock::shared().start();
     // 3. the first-run launch-at-login default;
+    LaunchAtLogin::Setup launchSetup = LaunchAtLogin::standardSetup();
+    launchSetup.defaults = m_tray.defaults;
+    LaunchAtLogin(std::move(launchSetup)).applyFirstRunDefault();
     // 4. the reminder store's synchronisation;
     Shared::store().startAutoSync(Shared::auth());
     // 5. the notification permission request, not awaited, with the alert panel listening;

@@ -4,8 +4,12 @@
 #include "app/SingleInstance.h"
 #include "compose/NewReminderSheet.h"
 #include "panel/PanelView.h"
+#include "platform/LaunchAtLogin.h"
 #include "ui/PlaceholderView.h"
 #include "util/Logging.h"
+
+#include <QCommandLineOption>
+#include <QCommandLineParser>
 
 namespace tokala {
 namespace {
@@ -56,6 +60,23 @@ TokalaApp::TokalaApp(std::unique_ptr<SingleInstance> instance, QObject *parent)
 }
 
 TokalaApp::~TokalaApp() = default;
+
+TokalaApp::LaunchOptions TokalaApp::LaunchOptions::fromArguments(const QStringList &arguments)
+{
+    const QCommandLineOption autostart(LaunchAtLogin::autostartFlag.mid(2).toString());
+    QCommandLineParser parser;
+    parser.addOption(autostart);
+    if (!parser.parse(arguments))
+        qCWarning(lcApp).noquote() << QStringLiteral("忽略命令行参数：") + parser.errorText();
+    return {.trayOnly = parser.isSet(autostart)};
+}
+
+void TokalaApp::launch(const LaunchOptions &options)
+{
+    if (!options.trayOnly)
+        m_windows.open(Shared::mainWindowID);
+    m_delegate.applicationDidFinishLaunching();
+}
 
 void TokalaApp::handleSecondLaunch()
 {

@@ -5,6 +5,7 @@
 #include "app/WindowRegistry.h"
 
 #include <QObject>
+#include <QStringList>
 
 #include <memory>
 
@@ -23,6 +24,19 @@ public:
         std::unique_ptr<SingleInstance> instance = nullptr, QObject *parent = nullptr);
     ~TokalaApp() override;
     Q_DISABLE_COPY_MOVE(TokalaApp)
+
+    // How the program was started, read from its command line.
+    struct LaunchOptions final {
+        // Started at login by the autostart entry: the tray icon only, no window.
+        bool trayOnly = false;
+
+        // `arguments` as QCoreApplication::arguments() gives them, the program first. Unknown
+        // arguments are logged and otherwise ignored.
+        [[nodiscard]] static LaunchOptions fromArguments(const QStringList &arguments);
+    };
+
+    // Opens the main window, unless the start is tray-only, then runs the start-up sequence.
+    void launch(const LaunchOptions &options);
 
     [[nodiscard]] WindowRegistry &windows() { return m_windows; }
     [[nodiscard]] AppDelegate &delegate() { return m_delegate; }

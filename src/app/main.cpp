@@ -1,5 +1,4 @@
 #include "app/ScreenshotTour.h"
-#include "app/Shared.h"
 #include "app/SingleInstance.h"
 #include "app/TokalaApp.h"
 #include "platform/SessionBusLoss.h"
@@ -38,9 +37,10 @@ int main(int argc, char *argv[])
         return 0;
     }
 
+    // Started at login (the autostart entry's --autostart), the program stays in the tray.
+    const auto options = tokala::TokalaApp::LaunchOptions::fromArguments(QApplication::arguments());
     tokala::TokalaApp tokalaApp(std::move(instance));
-    tokalaApp.windows().open(tokala::Shared::mainWindowID);
-    tokalaApp.delegate().applicationDidFinishLaunching();
+    tokalaApp.launch(options);
 
     // The demo's pictures (scripts/demo --screenshots).
     std::unique_ptr<tokala::ScreenshotTour> tour;

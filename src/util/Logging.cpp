@@ -16,6 +16,7 @@ Q_LOGGING_CATEGORY(lcTime, "tokala.time", QtInfoMsg)
 Q_LOGGING_CATEGORY(lcNotify, "tokala.notify", QtInfoMsg)
 Q_LOGGING_CATEGORY(lcSound, "tokala.sound", QtInfoMsg)
 Q_LOGGING_CATEGORY(lcMiniProgram, "tokala.mp", QtInfoMsg)
+Q_LOGGING_CATEGORY(lcLaunch, "tokala.launch", QtInfoMsg)
 
 namespace tokala {
 namespace {
@@ -35,6 +36,7 @@ constexpr std::array categoryTags {
     CategoryTag {&lcNotify, u"[notify] "},
     CategoryTag {&lcSound, u"[sound] "},
     CategoryTag {&lcMiniProgram, u"[mp] "},
+    CategoryTag {&lcLaunch, u"[launch] "},
 };
 
 QStringView tagOf(const char *category)

@@ -16,6 +16,7 @@ Q_DECLARE_LOGGING_CATEGORY(lcTime) // the clock synchronisation ("校时失败�
 Q_DECLARE_LOGGING_CATEGORY(lcNotify) // "[notify] "
 Q_DECLARE_LOGGING_CATEGORY(lcSound) // "[sound] "
 Q_DECLARE_LOGGING_CATEGORY(lcMiniProgram) // "[mp] "
+Q_DECLARE_LOGGING_CATEGORY(lcLaunch) // "[launch] "
 
 namespace tokala {
 
