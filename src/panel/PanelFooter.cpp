@@ -2,6 +2,7 @@
 
 #include "account/AuthStore.h"
 #include "panel/DayText.h"
+#include "panel/MiniProgramQR.h"
 #include "panel/PanelEnvironment.h"
 #include "panel/PanelLabels.h"
 #include "panel/PanelWidgets.h"
@@ -60,6 +61,7 @@ PanelFooter::PanelFooter(PanelEnvironment &environment, BeijingClock &clock, QWi
 
     row->addStretch();
     auto *miniProgram = new QPushButton(QStringLiteral("小程序入口 ›"), this);
+    m_miniProgram = miniProgram;
     miniProgram->setObjectName(QStringLiteral("footer.miniprogram"));
     miniProgram->setToolTip(QStringLiteral("扫码打开「嘟卡提醒」小程序"));
     miniProgram->setCursor(Qt::PointingHandCursor);
@@ -68,6 +70,7 @@ PanelFooter::PanelFooter(PanelEnvironment &environment, BeijingClock &clock, QWi
                                               " background: transparent; padding: 3px 4px; }"
                                               "QPushButton:hover { color: %2; }")
                                    .arg(Style::secondaryText.name(), Brand::primary.name()));
+    connect(miniProgram, &QPushButton::clicked, this, &PanelFooter::toggleMiniProgramCode);
     connect(miniProgram, &QPushButton::clicked, this, &PanelFooter::miniProgramClicked);
     row->addWidget(miniProgram);
     row->addStretch();
@@ -106,6 +109,11 @@ PanelFooter::PanelFooter(PanelEnvironment &environment, BeijingClock &clock, QWi
 }
 
 PanelFooter::~PanelFooter() = default;
+
+MiniProgramQR *PanelFooter::miniProgramCode() const
+{
+    return m_miniProgramCode;
+}
 
 QAbstractButton *PanelFooter::buildRefresh()
 {
@@ -159,6 +167,21 @@ void PanelFooter::refreshEnded()
             QStringLiteral("已更新 ") + DayText::dayText(QStringLiteral("HH:mm"), m_clock.now()));
         m_updated->show();
     }
+}
+
+void PanelFooter::toggleMiniProgramCode()
+{
+    // While the code is open a mouse click outside it only closes it; a press that still reaches
+    // the entry (a screen reader's) closes it too.
+    if (m_miniProgramCode) {
+        m_miniProgramCode->close();
+        return;
+    }
+    m_miniProgramCode = new MiniProgramQR(m_environment.store().api(), this);
+    // It deletes itself later; from now on it counts as gone.
+    connect(m_miniProgramCode, &MiniProgramQR::dismissed, this,
+        [this] { m_miniProgramCode = nullptr; });
+    m_miniProgramCode->showBeside(*m_miniProgram);
 }
 
 void PanelFooter::showCheckin()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QIcon>
+#include <QPointer>
 #include <QWidget>
 
 class QAbstractButton;
@@ -10,6 +11,7 @@ class QToolButton;
 namespace tokala {
 
 class BeijingClock;
+class MiniProgramQR;
 class PanelEnvironment;
 class Spinner;
 
@@ -17,8 +19,9 @@ class Spinner;
 // ("footer.new"), refresh ("footer.refresh"), the way to the main window ("footer.mainWindow",
 // only where the panel offers it: in the tray popup), the mini-program entry
 // ("footer.miniprogram"), the daily check-in ("footer.checkin", shown once the store knows the
-// check-in state) and the settings ("footer.settings"). The main-window button, the mini-program
-// entry and the settings only report their clicks.
+// check-in state) and the settings ("footer.settings"). The mini-program entry opens and closes the
+// mini-program's QR code and reports its clicks; the main-window button and the settings only
+// report theirs.
 //
 // While the store refreshes, a spinner turns in the refresh button; after a refresh that worked,
 // "已更新 HH:mm" ("footer.updated", China time by `clock`) stands beside it.
@@ -32,6 +35,8 @@ public:
     Q_DISABLE_COPY_MOVE(PanelFooter)
 
     [[nodiscard]] QAbstractButton *settingsButton() const { return m_settings; }
+    // The mini-program's QR code while it is open.
+    [[nodiscard]] MiniProgramQR *miniProgramCode() const;
 
     // Whether the button to the main window shows (hidden until told).
     void setOffersMainWindow(bool offers);
@@ -48,6 +53,7 @@ private:
     void loadingChanged(bool loading);
     void showLoading(bool loading);
     void refreshEnded();
+    void toggleMiniProgramCode();
 
     PanelEnvironment &m_environment;
     BeijingClock &m_clock;
@@ -56,6 +62,8 @@ private:
     Spinner *m_refreshing = nullptr;
     QLabel *m_updated = nullptr;
     QAbstractButton *m_mainWindow = nullptr;
+    QAbstractButton *m_miniProgram = nullptr;
+    QPointer<MiniProgramQR> m_miniProgramCode;
     QToolButton *m_checkin = nullptr;
     QAbstractButton *m_settings = nullptr;
 };

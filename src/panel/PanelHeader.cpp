@@ -2,6 +2,8 @@
 
 #include "panel/ClockText.h"
 #include "panel/DayText.h"
+#include "panel/GrowthCard.h"
+#include "panel/LevelBadge.h"
 #include "panel/PanelWidgets.h"
 #include "service/BJ.h"
 #include "store/ReminderStore.h"
@@ -40,18 +42,12 @@ PanelHeader::PanelHeader(bool compact, ReminderStore &store, BeijingClock &clock
         row->addWidget(m_date);
         row->addStretch();
         row->addWidget(new ClockText(compactClockSize, std::nullopt, clock, this));
-        m_level = new QToolButton(this);
+        m_level = new LevelBadge(this);
         m_level->setObjectName(QStringLiteral("header.level"));
         m_level->setToolTip(QStringLiteral("看等级和额度"));
+        m_level->setAccessibleName(m_level->toolTip());
         m_level->setCursor(Qt::PointingHandCursor);
-        m_level->setFont(Style::font(Style::TextSize::caption2));
-        m_level->setStyleSheet(
-            QStringLiteral("QToolButton { color: %1; background: %2;"
-                           " border: 1px solid %3; border-radius: 8px;"
-                           " padding: 1px 7px; }")
-                .arg(Brand::primary.name(),
-                    PanelWidgets::faded(Brand::primary, 0.1).name(QColor::HexArgb),
-                    PanelWidgets::faded(Brand::primary, 0.3).name(QColor::HexArgb)));
+        connect(m_level, &QToolButton::clicked, this, &PanelHeader::toggleGrowth);
         row->addWidget(m_level);
         connect(&m_store, &ReminderStore::growthChanged, this, &PanelHeader::showLevel);
         showLevel();
@@ -79,6 +75,16 @@ PanelHeader::PanelHeader(bool compact, ReminderStore &store, BeijingClock &clock
 }
 
 PanelHeader::~PanelHeader() = default;
+
+GrowthCard *PanelHeader::growthCard() const
+{
+    return m_growth;
+}
+
+QToolButton *PanelHeader::levelBadge() const
+{
+    return m_level;
+}
 
 void PanelHeader::paintEvent(QPaintEvent *event)
 {
@@ -108,7 +114,21 @@ void PanelHeader::showLevel()
     // Until the membership answer arrives there is no level to show.
     const std::optional<Growth> &growth = m_store.growth();
     m_level->setVisible(growth.has_value());
-    m_level->setText(growth ? growth->levelName : QString());
+    m_level->setName(growth ? growth->levelName : QString());
+}
+
+void PanelHeader::toggleGrowth()
+{
+    // While the card is open a mouse click outside it only closes it; a press that still reaches
+    // the badge (a screen reader's) closes it too.
+    if (m_growth) {
+        m_growth->close();
+        return;
+    }
+    m_growth = new GrowthCard(m_store, this);
+    // It deletes itself later; from now on it counts as gone.
+    connect(m_growth, &GrowthCard::dismissed, this, [this] { m_growth = nullptr; });
+    m_growth->showBeside(*m_level);
 }
 
 } // namespace tokala

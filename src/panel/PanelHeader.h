@@ -2,6 +2,7 @@
 
 #include "util/Timer.h"
 
+#include <QPointer>
 #include <QWidget>
 
 class QLabel;
@@ -10,10 +11,13 @@ class QToolButton;
 namespace tokala {
 
 class BeijingClock;
+class GrowthCard;
+class LevelBadge;
 class ReminderStore;
 
 // The top of the panel: today's date and the China Standard Time clock. Compact, it is a slim
-// bar that also holds the level badge ("header.level"); in the window it is a larger hero card.
+// bar that also holds the level badge ("header.level"), which opens and closes the growth card; in
+// the window it is a larger hero card.
 class PanelHeader final : public QWidget
 {
     Q_OBJECT
@@ -24,7 +28,9 @@ public:
     Q_DISABLE_COPY_MOVE(PanelHeader)
 
     // The level badge; only the compact bar has one.
-    [[nodiscard]] QToolButton *levelBadge() const { return m_level; }
+    [[nodiscard]] QToolButton *levelBadge() const;
+    // The growth card while it is open.
+    [[nodiscard]] GrowthCard *growthCard() const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -32,12 +38,14 @@ protected:
 private:
     void showDate();
     void showLevel();
+    void toggleGrowth();
 
     bool m_compact = false;
     ReminderStore &m_store;
     QLabel *m_date = nullptr;
     QLabel *m_weekday = nullptr;
-    QToolButton *m_level = nullptr;
+    LevelBadge *m_level = nullptr;
+    QPointer<GrowthCard> m_growth;
     Timer m_dateCheck; // the date changes at midnight
 };
 

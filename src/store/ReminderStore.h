@@ -173,6 +173,10 @@ public:
 
     [[nodiscard]] static UrlOpener defaultUrlOpener();
 
+    // The client this store reaches the service with, for views that ask it something the store
+    // keeps no copy of (the mini-program's QR code).
+    [[nodiscard]] const APIClient &api() const { return m_api; }
+
 Q_SIGNALS:
     void itemsChanged();
     void holidaysChanged();
