@@ -1,15 +1,19 @@
 #include "app/TokalaApp.h"
 
+#include "alerts/AlertPanel.h"
+#include "alerts/Notifications.h"
 #include "app/Shared.h"
 #include "app/SingleInstance.h"
 #include "compose/NewReminderSheet.h"
 #include "panel/PanelView.h"
 #include "platform/LaunchAtLogin.h"
 #include "ui/PlaceholderView.h"
+#include "util/Detached.h"
 #include "util/Logging.h"
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
+#include <QCoreApplication>
 
 namespace tokala {
 namespace {
@@ -23,12 +27,28 @@ SceneDescription placeholderScene(WindowId id, const QString &note)
         .makeContent = [title, note] { return std::make_unique<PlaceholderView>(title, note); },
     };
 }
+
+// What the panel's settings card reaches through the application: the alerts and quitting.
+ProgramActions programActions()
+{
+    return {
+        .showAlertPanel =
+            [](const QString &title, const QString &subtitle, int seconds) {
+                AlertPanel::shared().show({.title = title, .body = subtitle, .seconds = seconds});
+            },
+        .sendTestNotification
+        = [] { startDetached(Notifications::shared().sendTestNotification()); },
+        .pendingCount = [] { return Notifications::shared().pendingCount(); },
+        .quit = [] { QCoreApplication::quit(); },
+    };
+}
 } // namespace
 
 TokalaApp::TokalaApp(std::unique_ptr<SingleInstance> instance, QObject *parent)
     : QObject(parent)
     , m_instance(std::move(instance))
 {
+    PanelEnvironment::setProgramActions(programActions());
     // The order of declaration is the order of the scenes; the window list itself follows the
     // order in which windows are first opened.
     m_windows.declare({

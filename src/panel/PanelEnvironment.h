@@ -3,9 +3,23 @@
 #include "store/ReminderStore.h"
 #include "ui/WindowId.h"
 
+#include <QString>
+
 #include <functional>
 
 namespace tokala {
+
+// What the settings card needs from parts of the program the panel cannot reach (the alerts and
+// the application itself). The application sets them once at start-up; unset, they do nothing.
+struct ProgramActions final {
+    // Shows the floating alert panel with `title` and `subtitle` for `seconds`.
+    std::function<void(const QString &title, const QString &subtitle, int seconds)> showAlertPanel;
+    // Schedules a desktop notification that shows that notifications work.
+    std::function<void()> sendTestNotification;
+    // How many alerts are scheduled on this computer.
+    std::function<int()> pendingCount;
+    std::function<void()> quit;
+};
 
 // What every view inside the panel shares: the two stores and the way to open the program's
 // other windows. The panel owns it; its rows and popups hold a
@@ -23,6 +37,10 @@ public:
 
     [[nodiscard]] AuthStore &auth() const { return m_auth; }
     [[nodiscard]] ReminderStore &store() const { return m_store; }
+
+    // The program's actions, the same for every panel.
+    [[nodiscard]] static const ProgramActions &programActions() { return sharedActions(); }
+    static void setProgramActions(ProgramActions actions) { sharedActions() = std::move(actions); }
 
     void setWindowOpener(WindowOpener opener) { m_openWindow = std::move(opener); }
     // Opens the window of that scene; nothing happens until an opener is set. The new-reminder
@@ -43,6 +61,12 @@ public:
     }
 
 private:
+    [[nodiscard]] static ProgramActions &sharedActions()
+    {
+        static ProgramActions actions;
+        return actions;
+    }
+
     AuthStore &m_auth;
     ReminderStore &m_store;
     WindowOpener m_openWindow;

@@ -3,6 +3,7 @@
 #include "account/AuthStore.h"
 #include "panel/DayText.h"
 #include "panel/MiniProgramQR.h"
+#include "panel/NotifySettings.h"
 #include "panel/PanelEnvironment.h"
 #include "panel/PanelLabels.h"
 #include "panel/PanelWidgets.h"
@@ -182,6 +183,30 @@ void PanelFooter::toggleMiniProgramCode()
     connect(m_miniProgramCode, &MiniProgramQR::dismissed, this,
         [this] { m_miniProgramCode = nullptr; });
     m_miniProgramCode->showBeside(*m_miniProgram);
+}
+
+NotifySettings *PanelFooter::settingsCard() const
+{
+    return m_settingsCard;
+}
+
+void PanelFooter::toggleSettingsCard()
+{
+    if (m_settingsCard) {
+        m_settingsCard->close();
+        return;
+    }
+    NotifySettings::Setup setup {
+        .actions = PanelEnvironment::programActions(),
+        .logout =
+            [&auth = m_environment.auth(), &store = m_environment.store()] {
+                auth.logout();
+                store.reset();
+            },
+    };
+    m_settingsCard = new NotifySettings(std::move(setup), this);
+    connect(m_settingsCard, &NotifySettings::dismissed, this, [this] { m_settingsCard = nullptr; });
+    m_settingsCard->showBeside(*m_settings);
 }
 
 void PanelFooter::showCheckin()

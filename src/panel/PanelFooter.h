@@ -12,6 +12,7 @@ namespace tokala {
 
 class BeijingClock;
 class MiniProgramQR;
+class NotifySettings;
 class PanelEnvironment;
 class Spinner;
 
@@ -21,7 +22,8 @@ class Spinner;
 // ("footer.miniprogram"), the daily check-in ("footer.checkin", shown once the store knows the
 // check-in state) and the settings ("footer.settings"). The mini-program entry opens and closes the
 // mini-program's QR code and reports its clicks; the main-window button and the settings only
-// report theirs.
+// report theirs. The settings card "提醒设置" opens and closes beside the gear through
+// `toggleSettingsCard`.
 //
 // While the store refreshes, a spinner turns in the refresh button; after a refresh that worked,
 // "已更新 HH:mm" ("footer.updated", China time by `clock`) stands beside it.
@@ -37,9 +39,13 @@ public:
     [[nodiscard]] QAbstractButton *settingsButton() const { return m_settings; }
     // The mini-program's QR code while it is open.
     [[nodiscard]] MiniProgramQR *miniProgramCode() const;
+    // The settings card while it is open.
+    [[nodiscard]] NotifySettings *settingsCard() const;
 
     // Whether the button to the main window shows (hidden until told).
     void setOffersMainWindow(bool offers);
+    // Opens "提醒设置" beside the gear, or closes it when open.
+    void toggleSettingsCard();
 
 Q_SIGNALS:
     void openMainWindowClicked();
@@ -66,6 +72,7 @@ private:
     QPointer<MiniProgramQR> m_miniProgramCode;
     QToolButton *m_checkin = nullptr;
     QAbstractButton *m_settings = nullptr;
+    QPointer<NotifySettings> m_settingsCard;
 };
 
 } // namespace tokala

@@ -19,7 +19,6 @@
 #include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QToolButton>
@@ -130,9 +129,8 @@ QWidget *PanelView::buildContent()
     m_footer->setOffersMainWindow(m_layout.inPopover);
     connect(m_footer, &PanelFooter::openMainWindowClicked, this, &PanelView::openMainWindowClicked);
     connect(m_footer, &PanelFooter::miniProgramClicked, this, [this] { m_showMPQR = !m_showMPQR; });
-    connect(m_footer, &PanelFooter::settingsClicked, this, &PanelView::toggleSettings);
+    connect(m_footer, &PanelFooter::settingsClicked, m_footer, &PanelFooter::toggleSettingsCard);
     column->addWidget(m_footer);
-    m_settingsMenu = buildSettingsMenu();
     return content;
 }
 
@@ -179,20 +177,6 @@ QWidget *PanelView::buildLoadingPage()
     return page;
 }
 
-QMenu *PanelView::buildSettingsMenu()
-{
-    auto *menu = new QMenu(this);
-    menu->setObjectName(QStringLiteral("settings"));
-    // A click on the settings button while the menu is open only closes it.
-    menu->setAttribute(Qt::WA_NoMouseReplay);
-    QAction *logout = menu->addAction(QStringLiteral("退出登录"));
-    logout->setObjectName(QStringLiteral("settings.logout"));
-    connect(logout, &QAction::triggered, this, &PanelView::logout);
-    connect(menu, &QMenu::aboutToShow, this, [this] { m_showSettings = true; });
-    connect(menu, &QMenu::aboutToHide, this, [this] { m_showSettings = false; });
-    return menu;
-}
-
 bool PanelView::eventFilter(QObject *watched, QEvent *event)
 {
     // The signed-in content appearing: the first time, after signing in again, and every time
@@ -218,26 +202,14 @@ void PanelView::showBodyState()
     }
 }
 
+bool PanelView::showSettings() const
+{
+    return m_footer && m_footer->settingsCard() != nullptr;
+}
+
 void PanelView::reload()
 {
     startDetached(m_environment.store().load(m_environment.auth(), true));
-}
-
-void PanelView::toggleSettings()
-{
-    if (m_settingsMenu->isVisible()) {
-        m_settingsMenu->hide();
-        return;
-    }
-    const QAbstractButton *button = m_footer->settingsButton();
-    m_settingsMenu->popup(
-        button->mapToGlobal(QPoint(0, 0)) - QPoint(0, m_settingsMenu->sizeHint().height()));
-}
-
-void PanelView::logout()
-{
-    m_environment.auth().logout();
-    m_environment.store().reset();
 }
 
 } // namespace tokala

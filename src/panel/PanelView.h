@@ -9,7 +9,6 @@
 #include <functional>
 
 class QLabel;
-class QMenu;
 class QStackedWidget;
 
 namespace tokala {
@@ -66,7 +65,7 @@ public:
     // Popups the header and footer toggle.
     [[nodiscard]] bool showGrowth() const { return m_showGrowth; }
     [[nodiscard]] bool showMPQR() const { return m_showMPQR; }
-    [[nodiscard]] bool showSettings() const { return m_showSettings; }
+    [[nodiscard]] bool showSettings() const;
 
 Q_SIGNALS:
     // The footer's "打开主窗口", offered only in the tray popup (Layout::inPopover).
@@ -79,12 +78,9 @@ private:
     QWidget *buildContent();
     QWidget *buildErrorPage();
     QWidget *buildLoadingPage();
-    QMenu *buildSettingsMenu();
 
     void showBodyState();
     void reload();
-    void toggleSettings();
-    void logout();
 
     PanelEnvironment m_environment;
     Layout m_layout;
@@ -98,12 +94,10 @@ private:
     CompactBody *m_compactBody = nullptr;
     FullBody *m_fullBody = nullptr;
     PanelFooter *m_footer = nullptr;
-    QMenu *m_settingsMenu = nullptr;
 
     DayKey m_selectedDay;
     bool m_showGrowth = false;
     bool m_showMPQR = false;
-    bool m_showSettings = false;
 };
 
 } // namespace tokala

@@ -656,15 +656,13 @@ private Q_SLOTS:
         QVERIFY(!store->items().isEmpty());
 
         child<QAbstractButton>(*panel, QStringLiteral("footer.settings"))->click();
-        auto *menu = child<QMenu>(*panel, QStringLiteral("settings"));
-        QVERIFY(waitUntil([&] { return menu->isVisible(); }));
         QVERIFY(panel->showSettings());
-        auto *logout = menu->findChild<QAction *>(QStringLiteral("settings.logout"));
-        QCOMPARE(logout->text(), QStringLiteral("退出登录"));
+        auto *logout = child<QAbstractButton>(*panel, QStringLiteral("settings.logout"));
+        QCOMPARE(logout->text(), QStringLiteral("注销"));
 
         QSignalSpy states(auth.get(), &AuthStore::stateChanged);
-        logout->trigger();
-        menu->hide();
+        logout->click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         // Signed out; the login screen that takes over starts a new attempt by itself.
         QList<State> seen;
         for (const QList<QVariant> &arguments : std::as_const(states))
