@@ -15,8 +15,6 @@
 namespace tokala {
 namespace {
 
-constexpr int defaultPanelSeconds = 20;
-
 NotificationContent reminderContent(const DueAlert &alert, bool withSound)
 {
     const QString title = shortened(alert.reminder.title, Notifications::titleLimit);
@@ -91,8 +89,9 @@ bool Notifications::panel() const
 
 int Notifications::panelSeconds() const
 {
-    const qint64 seconds
-        = m_setup.defaults().integerValue(kPanelSeconds).value_or(defaultPanelSeconds);
+    const qint64 seconds = m_setup.defaults()
+                               .integerValue(kPanelSeconds)
+                               .value_or(AlertSettings::defaultPanelSeconds);
     return int(std::clamp<qint64>(
         seconds, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }

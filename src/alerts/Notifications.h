@@ -2,6 +2,7 @@
 
 #include "alerts/NotificationCenter.h"
 #include "alerts/PanelAlertQueue.h"
+#include "platform/AlertSettings.h"
 #include "platform/UserDefaults.h"
 #include "platform/WakeMonitor.h"
 #include "service/ReminderRecords.h"
@@ -69,10 +70,10 @@ class Notifications final : public QObject
 public:
     using Setup = NotificationsSetup;
 
-    inline static const QString kEnabled = QStringLiteral("notifyEnabled");
-    inline static const QString kSound = QStringLiteral("notifySound");
-    inline static const QString kPanel = QStringLiteral("notifyPanel");
-    inline static const QString kPanelSeconds = QStringLiteral("notifyPanelSeconds");
+    inline static const QString kEnabled = AlertSettings::enabledKey;
+    inline static const QString kSound = AlertSettings::soundKey;
+    inline static const QString kPanel = AlertSettings::panelKey;
+    inline static const QString kPanelSeconds = AlertSettings::panelSecondsKey;
 
     static constexpr qint64 horizonSeconds = 172'800; // 48 hours
     static constexpr int maximumAlerts = 60;

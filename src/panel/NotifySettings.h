@@ -2,6 +2,7 @@
 
 #include "panel/AnchoredPopup.h"
 #include "panel/PanelEnvironment.h"
+#include "platform/AlertSettings.h"
 #include "platform/LaunchAtLogin.h"
 #include "platform/UserDefaults.h"
 
@@ -29,11 +30,11 @@ class NotifySettings final : public AnchoredPopup
 
 public:
     // The alerts' settings keys and their defaults.
-    inline static const QString kEnabled = QStringLiteral("notifyEnabled");
-    inline static const QString kSound = QStringLiteral("notifySound");
-    inline static const QString kPanel = QStringLiteral("notifyPanel");
-    inline static const QString kPanelSeconds = QStringLiteral("notifyPanelSeconds");
-    static constexpr int defaultSeconds = 20;
+    inline static const QString kEnabled = AlertSettings::enabledKey;
+    inline static const QString kSound = AlertSettings::soundKey;
+    inline static const QString kPanel = AlertSettings::panelKey;
+    inline static const QString kPanelSeconds = AlertSettings::panelSecondsKey;
+    static constexpr int defaultSeconds = AlertSettings::defaultPanelSeconds;
     inline static const QList<int> secondsChoices {5, 10, 20, 30, 60};
 
     struct Setup final {
