@@ -1,95 +1,14 @@
 #include "compose/FlowChips.h"
 
 #include "ui/Brand.h"
+#include "ui/FlowLayout.h"
 #include "ui/Style.h"
 #include "ui/Symbols.h"
 
-#include <QLayout>
 #include <QToolButton>
-
-#include <vector>
 
 namespace tokala {
 namespace {
-
-constexpr int chipSpacing = 6;
-
-// Lays its items out left to right and starts a new line where the next one would not fit.
-class FlowLayout final : public QLayout
-{
-public:
-    explicit FlowLayout(QWidget *parent)
-        : QLayout(parent)
-    {
-        setContentsMargins(0, 0, 0, 0);
-    }
-    ~FlowLayout() override
-    {
-        while (QLayoutItem *item = takeAt(0))
-            delete item;
-    }
-    Q_DISABLE_COPY_MOVE(FlowLayout)
-
-    void addItem(QLayoutItem *item) override { m_items.push_back(item); }
-    [[nodiscard]] int count() const override { return int(m_items.size()); }
-    [[nodiscard]] QLayoutItem *itemAt(int index) const override
-    {
-        return index >= 0 && index < count() ? m_items.at(size_t(index)) : nullptr;
-    }
-    [[nodiscard]] QLayoutItem *takeAt(int index) override
-    {
-        if (index < 0 || index >= count())
-            return nullptr;
-        QLayoutItem *item = m_items.at(size_t(index));
-        m_items.erase(m_items.begin() + index);
-        return item;
-    }
-    [[nodiscard]] Qt::Orientations expandingDirections() const override { return {}; }
-    [[nodiscard]] bool hasHeightForWidth() const override { return true; }
-    [[nodiscard]] int heightForWidth(int width) const override
-    {
-        return arrange(QRect(0, 0, width, 0), false);
-    }
-    void setGeometry(const QRect &rect) override
-    {
-        QLayout::setGeometry(rect);
-        arrange(rect, true);
-    }
-    [[nodiscard]] QSize sizeHint() const override { return minimumSize(); }
-    [[nodiscard]] QSize minimumSize() const override
-    {
-        QSize size;
-        for (const QLayoutItem *item : m_items)
-            size = size.expandedTo(item->minimumSize());
-        const QMargins margins = contentsMargins();
-        return size + QSize(margins.left() + margins.right(), margins.top() + margins.bottom());
-    }
-
-private:
-    // Places the items in `rect` (when `apply`) and returns the height they take.
-    int arrange(const QRect &rect, bool apply) const
-    {
-        const QRect area = rect.marginsRemoved(contentsMargins());
-        int x = area.x();
-        int y = area.y();
-        int lineHeight = 0;
-        for (QLayoutItem *item : m_items) {
-            const QSize hint = item->sizeHint();
-            if (x > area.x() && x + hint.width() > area.right() + 1) {
-                x = area.x();
-                y += lineHeight + chipSpacing;
-                lineHeight = 0;
-            }
-            if (apply)
-                item->setGeometry(QRect(QPoint(x, y), hint));
-            x += hint.width() + chipSpacing;
-            lineHeight = std::max(lineHeight, hint.height());
-        }
-        return y + lineHeight - rect.y() + contentsMargins().bottom();
-    }
-
-    std::vector<QLayoutItem *> m_items;
-};
 
 QToolButton *makeChip(const QString &text, QWidget *parent)
 {

@@ -8,6 +8,7 @@
 #include "service/BJ.h"
 #include "store/ReminderStore.h"
 #include "ui/Brand.h"
+#include "ui/Controls.h"
 #include "ui/Style.h"
 #include "ui/Symbols.h"
 
@@ -36,14 +37,6 @@ constexpr int monthColumns = 6;
 constexpr qreal pastOpacity = 0.55;
 constexpr int statusLines = 2;
 
-QLabel *caption(const QString &text, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setFont(Style::font(Style::TextSize::caption));
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(Style::secondaryText.name()));
-    return label;
-}
-
 QWidget *column(QWidget *parent, QVBoxLayout **layout)
 {
     auto *widget = new QWidget(parent);
@@ -51,28 +44,6 @@ QWidget *column(QWidget *parent, QVBoxLayout **layout)
     (*layout)->setContentsMargins(0, 0, 0, 0);
     (*layout)->setSpacing(6);
     return widget;
-}
-
-const QString chipStyle
-    = QStringLiteral("QToolButton { background: %1; color: %2; border: none; border-radius: 6px;"
-                     " padding: 3px 6px; }"
-                     "QToolButton:checked { background: %3; color: white; }"
-                     "QToolButton:focus { border: 1px solid %3; }");
-
-// A toggle chip: its text is its accessible name.
-QToolButton *chip(const QString &text, QWidget *parent)
-{
-    auto *button = new QToolButton(parent);
-    button->setText(text);
-    button->setAccessibleName(text);
-    button->setCheckable(true);
-    button->setFocusPolicy(Qt::StrongFocus);
-    button->setCursor(Qt::PointingHandCursor);
-    button->setFont(Style::font(Style::TextSize::callout));
-    button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    button->setStyleSheet(chipStyle.arg(
-        Style::controlBackground.name(), Style::primaryText.name(), Brand::primary.name()));
-    return button;
 }
 
 QWidget *chipGrid(const QList<QToolButton *> &chips, int columns, QWidget *parent)
@@ -84,23 +55,6 @@ QWidget *chipGrid(const QList<QToolButton *> &chips, int columns, QWidget *paren
     for (qsizetype index = 0; index < chips.size(); ++index)
         layout->addWidget(chips[index], int(index / columns), int(index % columns));
     return grid;
-}
-
-QPushButton *footerButton(const QString &text, bool prominent, QWidget *parent)
-{
-    auto *button = new QPushButton(text, parent);
-    button->setAccessibleName(text);
-    button->setCursor(Qt::PointingHandCursor);
-    button->setFont(Style::font(Style::TextSize::body));
-    const QString colours = prominent
-        ? QStringLiteral("background: %1; color: white;").arg(Brand::primary.name())
-        : QStringLiteral("background: %1; color: %2;")
-              .arg(Style::controlBackground.name(), Style::primaryText.name());
-    button->setStyleSheet(
-        QStringLiteral("QPushButton { %1 border: none; border-radius: 7px; padding: 6px 14px; }"
-                       "QPushButton:disabled { background: %2; color: white; }")
-            .arg(colours, Brand::light.name()));
-    return button;
 }
 
 void setChecked(QAbstractButton *button, bool checked)
@@ -244,14 +198,14 @@ void NewReminderSheet::buildDateBlock(QWidget *body)
 {
     QVBoxLayout *layout = nullptr;
     m_dateBlock = column(body, &layout);
-    m_dateCaption = caption(QString(), m_dateBlock);
+    m_dateCaption = Controls::caption(QString(), m_dateBlock);
     layout->addWidget(m_dateCaption);
     m_date = new DateField(m_dateBlock);
     m_date->setObjectName(QStringLiteral("editor.date"));
     m_date->setStore(&m_store);
     connect(m_date, &DateField::dateTimeChanged, &m_form, &ReminderForm::setDate);
     layout->addWidget(m_date);
-    layout->addWidget(caption(QStringLiteral("提醒时刻"), m_dateBlock));
+    layout->addWidget(Controls::caption(QStringLiteral("提醒时刻"), m_dateBlock));
     m_dateTime = new TimeField(m_dateBlock);
     m_dateTime->setObjectName(QStringLiteral("editor.dateTime"));
     m_dateTime->setAccessibleName(QStringLiteral("提醒时刻"));
@@ -271,7 +225,7 @@ void NewReminderSheet::buildBirthday(QWidget *body)
     connect(m_calendarKind, &SegBar::selectionChanged, &m_form,
         [this](const QVariant &value) { m_form.setLunar(value.toBool()); });
     layout->addWidget(m_calendarKind);
-    m_birthdayCaption = caption(QString(), m_birthday);
+    m_birthdayCaption = Controls::caption(QString(), m_birthday);
     layout->addWidget(m_birthdayCaption);
     m_birthdayDate = new DateField(m_birthday);
     m_birthdayDate->setObjectName(QStringLiteral("editor.birthdayDate"));
@@ -298,17 +252,17 @@ void NewReminderSheet::buildAnnual(QWidget *body)
 {
     QVBoxLayout *layout = nullptr;
     m_annual = column(body, &layout);
-    layout->addWidget(caption(QStringLiteral("月份"), m_annual));
+    layout->addWidget(Controls::caption(QStringLiteral("月份"), m_annual));
     for (int month = 1; month <= 12; ++month) {
-        QToolButton *button = chip(QStringLiteral("%1月").arg(month), m_annual);
+        QToolButton *button = Controls::toggleChip(QStringLiteral("%1月").arg(month), m_annual);
         connect(
             button, &QToolButton::clicked, &m_form, [this, month] { m_form.toggleMonth(month); });
         m_monthChips.append(button);
     }
     layout->addWidget(chipGrid(m_monthChips, monthColumns, m_annual));
-    layout->addWidget(caption(QStringLiteral("日期"), m_annual));
+    layout->addWidget(Controls::caption(QStringLiteral("日期"), m_annual));
     for (int day = 1; day <= 31; ++day) {
-        QToolButton *button = chip(QString::number(day), m_annual);
+        QToolButton *button = Controls::toggleChip(QString::number(day), m_annual);
         connect(button, &QToolButton::clicked, &m_form, [this, day] { m_form.toggleDay(day); });
         m_dayChips.append(button);
     }
@@ -332,9 +286,10 @@ void NewReminderSheet::buildWeekly(QWidget *body)
 
     QVBoxLayout *weekdays = nullptr;
     m_weekdayBlock = column(m_weekly, &weekdays);
-    weekdays->addWidget(caption(QStringLiteral("星期"), m_weekdayBlock));
+    weekdays->addWidget(Controls::caption(QStringLiteral("星期"), m_weekdayBlock));
     for (int weekday = 0; weekday < 7; ++weekday) {
-        QToolButton *button = chip(FormTexts::weekdayLabel(weekday), m_weekdayBlock);
+        QToolButton *button
+            = Controls::toggleChip(FormTexts::weekdayLabel(weekday), m_weekdayBlock);
         connect(button, &QToolButton::clicked, &m_form,
             [this, weekday] { m_form.toggleWeekday(weekday); });
         m_weekdayChips.append(button);
@@ -345,7 +300,7 @@ void NewReminderSheet::buildWeekly(QWidget *body)
     QVBoxLayout *interval = nullptr;
     m_intervalBlock = column(m_weekly, &interval);
     auto *every = new QHBoxLayout;
-    every->addWidget(caption(QStringLiteral("每隔"), m_intervalBlock));
+    every->addWidget(Controls::caption(QStringLiteral("每隔"), m_intervalBlock));
     m_interval = new QSpinBox(m_intervalBlock);
     m_interval->setObjectName(QStringLiteral("editor.interval"));
     m_interval->setAccessibleName(QStringLiteral("每隔"));
@@ -358,7 +313,7 @@ void NewReminderSheet::buildWeekly(QWidget *body)
     every->addWidget(m_interval);
     every->addStretch();
     interval->addLayout(every);
-    interval->addWidget(caption(QStringLiteral("从哪天开始"), m_intervalBlock));
+    interval->addWidget(Controls::caption(QStringLiteral("从哪天开始"), m_intervalBlock));
     m_startDate = new DateField(m_intervalBlock);
     m_startDate->setObjectName(QStringLiteral("editor.startDate"));
     m_startDate->setAccessibleName(QStringLiteral("从哪天开始"));
@@ -373,7 +328,7 @@ void NewReminderSheet::buildHealth(QWidget *body)
 {
     QVBoxLayout *layout = nullptr;
     m_health = column(body, &layout);
-    layout->addWidget(caption(QStringLiteral("每天这些时刻提醒"), m_health));
+    layout->addWidget(Controls::caption(QStringLiteral("每天这些时刻提醒"), m_health));
     m_healthTimes = new FlowChips(m_health);
     m_healthTimes->setObjectName(QStringLiteral("editor.healthTimes"));
     connect(m_healthTimes, &FlowChips::deleteRequested, &m_form, &ReminderForm::removeHealthTime);
@@ -399,7 +354,7 @@ void NewReminderSheet::buildTimeRow(QWidget *body)
 {
     QVBoxLayout *layout = nullptr;
     m_timeRow = column(body, &layout);
-    layout->addWidget(caption(QStringLiteral("提醒时刻"), m_timeRow));
+    layout->addWidget(Controls::caption(QStringLiteral("提醒时刻"), m_timeRow));
     m_time = new TimeField(m_timeRow);
     m_time->setObjectName(QStringLiteral("editor.time"));
     m_time->setAccessibleName(QStringLiteral("提醒时刻"));
@@ -412,7 +367,7 @@ void NewReminderSheet::buildAdvanceRow(QWidget *body)
 {
     QVBoxLayout *layout = nullptr;
     m_advanceRow = column(body, &layout);
-    layout->addWidget(caption(QStringLiteral("提前提醒"), m_advanceRow));
+    layout->addWidget(Controls::caption(QStringLiteral("提前提醒"), m_advanceRow));
     m_advance = new QComboBox(m_advanceRow);
     m_advance->setObjectName(QStringLiteral("editor.advance"));
     m_advance->setAccessibleName(QStringLiteral("提前提醒"));
@@ -428,12 +383,12 @@ void NewReminderSheet::buildChannelRow(QWidget *body)
 {
     QVBoxLayout *layout = nullptr;
     QWidget *row = column(body, &layout);
-    layout->addWidget(caption(QStringLiteral("提醒方式"), row));
+    layout->addWidget(Controls::caption(QStringLiteral("提醒方式"), row));
     auto *chips = new QHBoxLayout;
     chips->setSpacing(6);
     for (const FormTexts::Channel &channel : FormTexts::channels) {
         const QString key = channel.key.toString();
-        QToolButton *button = chip(channel.label.toString(), row);
+        QToolButton *button = Controls::toggleChip(channel.label.toString(), row);
         button->setObjectName(QStringLiteral("editor.channel.") + key);
         button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         button->setIcon(
@@ -488,11 +443,11 @@ QWidget *NewReminderSheet::buildFooter()
     m_status->setFont(Style::font(Style::TextSize::caption));
     m_status->setMaximumHeight(QFontMetrics(m_status->font()).lineSpacing() * statusLines);
     row->addWidget(m_status, 1);
-    m_cancel = footerButton(QStringLiteral("取消"), false, footer);
+    m_cancel = Controls::actionButton(QStringLiteral("取消"), false, footer);
     m_cancel->setObjectName(QStringLiteral("editor.cancel"));
     connect(m_cancel, &QPushButton::clicked, this, &NewReminderSheet::dismiss);
     row->addWidget(m_cancel);
-    m_save = footerButton(QString(), true, footer);
+    m_save = Controls::actionButton(QString(), true, footer);
     m_save->setObjectName(QStringLiteral("editor.save"));
     connect(m_save, &QPushButton::clicked, &m_form, &ReminderForm::save);
     row->addWidget(m_save);
