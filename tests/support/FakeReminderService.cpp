@@ -40,6 +40,8 @@ QString operationAt(const QString &path, const QJsonObject &body)
         return action == u"info" ? QStringLiteral("checkinInfo") : QStringLiteral("checkin");
     if (path == u"desktop")
         return QStringLiteral("mpScheme");
+    if (path == u"apps" && !action.isEmpty()) // storeList, storeMine, storePreview …
+        return QStringLiteral("store") + action.at(0).toUpper() + action.mid(1);
     return path; // membership, desktop/session …
 }
 

@@ -25,9 +25,10 @@ namespace tokala::test {
 [[nodiscard]] CannedResponse delayed(QByteArray body, int delayMs);
 
 // The reminder service on 127.0.0.1 as the stores see it. Requests are known by the client call
-// they come from ("reminders", "completed", "setStatus", "me", "logs", "checkinInfo", "mpScheme"
-// …). Each operation answers with the data set for it (an empty object by default); the two
-// reminder lists answer the page a request asks for, as the service does. `overrides` replace
+// they come from ("reminders", "completed", "setStatus", "me", "logs", "checkinInfo", "mpScheme",
+// "storeList", "storeInstall" …). Each operation answers with the data set for it (an empty
+// object by default); the two reminder lists answer the page a request asks for, as the service
+// does. `overrides` replace
 // whole answers: of every request of an operation, or of one page ("reminders@2"). Every test
 // starts a fresh generation with reset(): its own URL prefix, so that late requests of an earlier
 // test count for nothing.
