@@ -5,6 +5,7 @@
 #include "app/Shared.h"
 #include "app/TokalaApp.h"
 #include "panel/PanelView.h"
+#include "scenes/StoreSheet.h"
 #include "store/ReminderStore.h"
 #include "util/Detached.h"
 #include "util/Logging.h"
@@ -113,6 +114,32 @@ QCoro::Task<> ScreenshotTour::run(QPointer<ScreenshotTour> self)
             co_return;
         self->save(form, QStringLiteral("new-reminder.png"));
         form->close();
+    }
+
+    // The scene store with its catalogue, then the form of its first scene with the preview.
+    if (const QPointer<QWidget> window = self->m_app.windows().open(WindowId::dukaStore)) {
+        const QPointer<StoreSheet> store = window->findChild<StoreSheet *>();
+        const auto loaded = [store] { return store && !store->model().isLoading(); };
+        const bool listed = co_await waitFor(loaded, 10s, cancel);
+        co_await settle(cancel);
+        if (!self || !window || !store)
+            co_return;
+        if (!listed || !store->model().data() || store->model().data()->apps.isEmpty()) {
+            self->fail(QStringLiteral("场景商店没有列出场景"));
+        } else {
+            self->save(window, QStringLiteral("store.png"));
+            store->model().open(0);
+            const auto previewed = [store] { return store && store->model().preview(); };
+            const bool shown = co_await waitFor(previewed, 10s, cancel);
+            co_await settle(cancel);
+            if (!self || !window || !store)
+                co_return;
+            if (!shown)
+                self->fail(QStringLiteral("场景表单没有预览"));
+            self->save(window, QStringLiteral("store-form.png"));
+            store->model().closeForm();
+        }
+        window->close();
     }
 
     // The tray click prefers an open main window to the popover, so the window steps aside the

@@ -17,7 +17,8 @@ class TokalaApp;
 
 // A scripted walk through the running program for its demo and documentation. It waits for the
 // login screen and saves it, waits for the sign-in (the stand-in service approves it by itself),
-// saves each tab of the main panel, opens the tray popover as the tray click does and saves it,
+// saves each tab of the main panel, the new-reminder form and the scene store (its list, and its
+// first scene's form with the preview), opens the tray popover as the tray click does and saves it,
 // saves the missing-tray warning if it is up, and then ends the program: status 0 when every
 // picture was saved, 1 otherwise. Pictures are the windows' own rendering (QWidget::grab), plus
 // one of the whole screen, as PNG files.

@@ -7,7 +7,7 @@
 #include "compose/NewReminderSheet.h"
 #include "panel/PanelView.h"
 #include "platform/LaunchAtLogin.h"
-#include "ui/PlaceholderView.h"
+#include "scenes/StoreSheet.h"
 #include "util/Detached.h"
 #include "util/Logging.h"
 
@@ -17,17 +17,6 @@
 
 namespace tokala {
 namespace {
-SceneDescription placeholderScene(WindowId id, const QString &note)
-{
-    const QString title = windowTitle(id).toString();
-    return {
-        .id = id,
-        .title = title,
-        .size = windowSize,
-        .makeContent = [title, note] { return std::make_unique<PlaceholderView>(title, note); },
-    };
-}
-
 // What the panel's settings card reaches through the application: the alerts and quitting.
 ProgramActions programActions()
 {
@@ -64,7 +53,12 @@ TokalaApp::TokalaApp(std::unique_ptr<SingleInstance> instance, QObject *parent)
                 return panel;
             },
     });
-    m_windows.declare(placeholderScene(WindowId::dukaStore, QStringLiteral("场景商店准备中")));
+    m_windows.declare({
+        .id = WindowId::dukaStore,
+        .title = windowTitle(WindowId::dukaStore).toString(),
+        .size = windowSize,
+        .makeContent = [] { return std::make_unique<StoreSheet>(Shared::store(), Shared::auth()); },
+    });
     m_windows.declare({
         .id = WindowId::newReminder,
         .title = windowTitle(WindowId::newReminder).toString(),

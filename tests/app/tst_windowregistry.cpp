@@ -2,13 +2,14 @@
 #include "app/TokalaApp.h"
 #include "compose/NewReminderSheet.h"
 #include "panel/PanelView.h"
+#include "scenes/StoreSheet.h"
 #include "ui/Brand.h"
-#include "ui/PlaceholderView.h"
 
 #include <QApplication>
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QTest>
+#include <QToolButton>
 #include <QWidget>
 
 using namespace Qt::StringLiterals;
@@ -129,11 +130,12 @@ private Q_SLOTS:
             QCOMPARE(window->focusWidget(), sheet->titleField());
             return;
         }
-        const auto *content = window->findChild<tokala::PlaceholderView *>();
-        QVERIFY(content);
-        QCOMPARE(content->title(), title);
-        QVERIFY(!content->note().isEmpty());
-        QCOMPARE(content->palette().color(QPalette::Window), tokala::Brand::canvas);
+        // The scene store, on its list page.
+        auto *store = window->findChild<tokala::StoreSheet *>();
+        QVERIFY(store);
+        QVERIFY(!store->model().isFormOpen());
+        QVERIFY(store->backButton()->isHidden());
+        QCOMPARE(store->palette().color(QPalette::Window), tokala::Brand::canvas);
     }
 
     void openingAgainReusesTheWindow()
