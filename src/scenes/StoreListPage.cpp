@@ -4,7 +4,6 @@
 #include "scenes/SceneListModel.h"
 #include "scenes/StoreSheetModel.h"
 #include "scenes/StoreTexts.h"
-#include "ui/Brand.h"
 #include "ui/Controls.h"
 #include "ui/FlowLayout.h"
 #include "ui/Style.h"

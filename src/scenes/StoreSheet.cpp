@@ -61,10 +61,7 @@ StoreSheet::StoreSheet(
     showPage();
 }
 
-StoreSheet::~StoreSheet()
-{
-    delete m_question;
-}
+StoreSheet::~StoreSheet() = default;
 
 QWidget *StoreSheet::buildHeader()
 {
