@@ -228,11 +228,13 @@ void StoreSheetModel::toggleWeekday(const StoreField &field, int weekday)
 
 void StoreSheetModel::tapChannel(const QString &key)
 {
-    if (const std::optional<QString> reason = channelBlock(key)) {
+    const std::optional<QString> reason = channelBlock(key);
+    if (reason)
         m_formError = reason;
-    } else if (!m_channels.remove(key)) {
+    else if (m_channels.contains(key))
+        m_channels.remove(key);
+    else
         m_channels.insert(key);
-    }
     Q_EMIT formChanged();
 }
 
