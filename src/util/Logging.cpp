@@ -17,6 +17,7 @@ Q_LOGGING_CATEGORY(lcNotify, "tokala.notify", QtInfoMsg)
 Q_LOGGING_CATEGORY(lcSound, "tokala.sound", QtInfoMsg)
 Q_LOGGING_CATEGORY(lcMiniProgram, "tokala.mp", QtInfoMsg)
 Q_LOGGING_CATEGORY(lcLaunch, "tokala.launch", QtInfoMsg)
+Q_LOGGING_CATEGORY(lcUpdate, "tokala.update", QtInfoMsg)
 
 namespace tokala {
 namespace {
@@ -37,6 +38,7 @@ constexpr std::array categoryTags {
     CategoryTag {&lcSound, u"[sound] "},
     CategoryTag {&lcMiniProgram, u"[mp] "},
     CategoryTag {&lcLaunch, u"[launch] "},
+    CategoryTag {&lcUpdate, u"[update] "},
 };
 
 QStringView tagOf(const char *category)

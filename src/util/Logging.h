@@ -17,6 +17,7 @@ Q_DECLARE_LOGGING_CATEGORY(lcNotify) // "[notify] "
 Q_DECLARE_LOGGING_CATEGORY(lcSound) // "[sound] "
 Q_DECLARE_LOGGING_CATEGORY(lcMiniProgram) // "[mp] "
 Q_DECLARE_LOGGING_CATEGORY(lcLaunch) // "[launch] "
+Q_DECLARE_LOGGING_CATEGORY(lcUpdate) // "[update] "
 
 namespace tokala {
 
