@@ -12,6 +12,7 @@
 #include "platform/LaunchAtLogin.h"
 #include "store/ReminderStore.h"
 #include "time/BeijingClock.h"
+#include "update/Updater.h"
 #include "util/Detached.h"
 
 #include <QGuiApplication>
@@ -105,6 +106,7 @@ void AppDelegate::applicationDidFinishLaunching()
     AlertPanel::shared().attach(Notifications::shared());
     startDetached(Notifications::shared().requestAuthorization());
     // 6. the update checks;
+    Shared::updater().startAutoCheck();
     // 7. the popover's panel; 8. the tray icon; 9. the missing-tray warning; 10. the badge loop.
     configurePopover();
     createStatusItem();

@@ -3,6 +3,7 @@
 #include "account/AuthStore.h"
 #include "alerts/Notifications.h"
 #include "store/ReminderStore.h"
+#include "update/Updater.h"
 #include "util/Detached.h"
 
 namespace tokala::Shared {
@@ -27,6 +28,12 @@ ReminderStore &store()
                 startDetached(Notifications::shared().reschedule(items));
             },
     });
+    return *instance;
+}
+
+update::Updater &updater()
+{
+    static update::Updater *const instance = new update::Updater(update::Updater::standardSetup());
     return *instance;
 }
 

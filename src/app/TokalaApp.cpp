@@ -2,12 +2,14 @@
 
 #include "alerts/AlertPanel.h"
 #include "alerts/Notifications.h"
+#include "app/HandOver.h"
 #include "app/Shared.h"
 #include "app/SingleInstance.h"
 #include "compose/NewReminderSheet.h"
 #include "panel/PanelView.h"
 #include "platform/LaunchAtLogin.h"
 #include "scenes/StoreSheet.h"
+#include "update/Updater.h"
 #include "util/Detached.h"
 #include "util/Logging.h"
 
@@ -29,6 +31,7 @@ ProgramActions programActions()
         = [] { startDetached(Notifications::shared().sendTestNotification()); },
         .pendingCount = [] { return Notifications::shared().pendingCount(); },
         .quit = [] { QCoreApplication::quit(); },
+        .updater = &Shared::updater(),
     };
 }
 } // namespace
@@ -67,10 +70,8 @@ TokalaApp::TokalaApp(std::unique_ptr<SingleInstance> instance, QObject *parent)
         = [] { return std::make_unique<NewReminderSheet>(Shared::store(), Shared::auth()); },
     });
 
-    if (m_instance) {
-        connect(m_instance.get(), &SingleInstance::activationRequested, this,
-            &TokalaApp::handleSecondLaunch);
-    }
+    listenForSecondLaunches();
+    Shared::updater().setRelauncher([this](const QString &program) { relaunchAs(program); });
 }
 
 TokalaApp::~TokalaApp() = default;
@@ -90,6 +91,23 @@ void TokalaApp::launch(const LaunchOptions &options)
     if (!options.trayOnly)
         m_windows.open(Shared::mainWindowID);
     m_delegate.applicationDidFinishLaunching();
+}
+
+void TokalaApp::listenForSecondLaunches()
+{
+    if (m_instance) {
+        connect(m_instance.get(), &SingleInstance::activationRequested, this,
+            &TokalaApp::handleSecondLaunch);
+    }
+}
+
+void TokalaApp::relaunchAs(const QString &program)
+{
+    if (handOver(m_instance, program)) {
+        QCoreApplication::quit();
+        return;
+    }
+    listenForSecondLaunches();
 }
 
 void TokalaApp::handleSecondLaunch()

@@ -42,7 +42,10 @@ public:
     [[nodiscard]] AppDelegate &delegate() { return m_delegate; }
 
 private:
+    void listenForSecondLaunches();
     void handleSecondLaunch();
+    // After an update: the new version takes over and this process ends.
+    void relaunchAs(const QString &program);
 
     WindowRegistry m_windows;
     AppDelegate m_delegate {m_windows};

@@ -3,6 +3,7 @@
 #include "app/TokalaApp.h"
 #include "platform/SessionBusLoss.h"
 #include "platform/TerminationSignals.h"
+#include "service/CertificateTrust.h"
 #include "util/Logging.h"
 
 #include <QApplication>
@@ -29,6 +30,9 @@ int main(int argc, char *argv[])
         QApplication::quit();
     });
     tokala::surviveSessionBusLoss();
+    // A certificate authority of one's own (a test service, a company proxy), as OpenSSL's tools
+    // take it.
+    tokala::CertificateTrust::trustCertificatesFromEnvironment();
 
     auto instance
         = std::make_unique<tokala::SingleInstance>(tokala::SingleInstance::defaultSocketPath());

@@ -1,7 +1,9 @@
 #include "panel/NotifySettings.h"
 
 #include "panel/PanelWidgets.h"
+#include "panel/UpdateSection.h"
 #include "ui/Style.h"
+#include "update/Updater.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -10,23 +12,10 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#ifndef TOKALA_VERSION
-#error "TOKALA_VERSION must name the program's version"
-#endif
-
 namespace tokala {
 namespace {
 
 constexpr int cardWidth = 280;
-
-QPushButton *textButton(const QString &text, const QString &name, QWidget *parent)
-{
-    auto *button = new QPushButton(text, parent);
-    button->setObjectName(name);
-    button->setAccessibleName(text);
-    button->setFont(Style::font(Style::TextSize::callout));
-    return button;
-}
 
 } // namespace
 
@@ -85,7 +74,7 @@ QString NotifySettings::pendingText(int pending)
 
 QString NotifySettings::version()
 {
-    return QStringLiteral(TOKALA_VERSION);
+    return update::Updater::version();
 }
 
 int NotifySettings::seconds() const
@@ -138,7 +127,7 @@ void NotifySettings::addSeconds(QVBoxLayout &column)
     row->addWidget(m_seconds);
 
     QPushButton *sample
-        = textButton(QStringLiteral("试一下"), QStringLiteral("settings.try"), this);
+        = PanelWidgets::textButton(QStringLiteral("试一下"), QStringLiteral("settings.try"), this);
     connect(sample, &QPushButton::clicked, this, &NotifySettings::tryPanel);
     row->addWidget(sample);
     column.addLayout(row);
@@ -155,7 +144,7 @@ void NotifySettings::addTests(QVBoxLayout &column)
     column.addWidget(note);
 
     auto *row = new QHBoxLayout;
-    QPushButton *test = textButton(
+    QPushButton *test = PanelWidgets::textButton(
         QStringLiteral("发一条测试通知"), QStringLiteral("settings.testNotification"), this);
     connect(test, &QPushButton::clicked, this, [this] {
         if (m_setup.actions.sendTestNotification)
@@ -171,27 +160,14 @@ void NotifySettings::addTests(QVBoxLayout &column)
 
 void NotifySettings::addUpdate(QVBoxLayout &column)
 {
-    auto *row = new QHBoxLayout;
-    const QString status = QStringLiteral("已是最新版 ") + version();
-    QLabel *shown
-        = PanelWidgets::textLabel(status, Style::TextSize::caption, Style::secondaryText, this);
-    shown->setObjectName(QStringLiteral("settings.version"));
-    shown->setAccessibleName(status);
-    row->addWidget(shown);
-    row->addStretch();
-    // There is nothing to check with yet.
-    QPushButton *check
-        = textButton(QStringLiteral("检查更新"), QStringLiteral("settings.checkUpdate"), this);
-    check->setEnabled(false);
-    row->addWidget(check);
-    column.addLayout(row);
+    column.addWidget(new UpdateSection(m_setup.actions.updater, this));
 }
 
 void NotifySettings::addAccount(QVBoxLayout &column)
 {
     auto *row = new QHBoxLayout;
     QPushButton *logout
-        = textButton(QStringLiteral("注销"), QStringLiteral("settings.logout"), this);
+        = PanelWidgets::textButton(QStringLiteral("注销"), QStringLiteral("settings.logout"), this);
     connect(logout, &QPushButton::clicked, this, [this] {
         // Closed first: signing out changes what the panel shows.
         close();
@@ -200,7 +176,8 @@ void NotifySettings::addAccount(QVBoxLayout &column)
     });
     row->addWidget(logout);
     row->addStretch();
-    QPushButton *quit = textButton(QStringLiteral("退出"), QStringLiteral("settings.quit"), this);
+    QPushButton *quit
+        = PanelWidgets::textButton(QStringLiteral("退出"), QStringLiteral("settings.quit"), this);
     connect(quit, &QPushButton::clicked, this, [this] {
         if (m_setup.actions.quit)
             m_setup.actions.quit();

@@ -9,6 +9,10 @@
 
 namespace tokala {
 
+namespace update {
+class Updater;
+}
+
 // What the settings card needs from parts of the program the panel cannot reach (the alerts and
 // the application itself). The application sets them once at start-up; unset, they do nothing.
 struct ProgramActions final {
@@ -19,6 +23,8 @@ struct ProgramActions final {
     // How many alerts are scheduled on this computer.
     std::function<int()> pendingCount;
     std::function<void()> quit;
+    // The program's updater, which lives as long as the program; none in tests that need none.
+    update::Updater *updater = nullptr;
 };
 
 // What every view inside the panel shares: the two stores and the way to open the program's

@@ -5,6 +5,7 @@
 
 #include <QAbstractButton>
 #include <QLabel>
+#include <QPushButton>
 #include <QToolButton>
 
 namespace tokala::PanelWidgets {
@@ -95,6 +96,15 @@ QAbstractButton *symbolButton(QStringView name, int size, const QColor &colour, 
                                          "QToolButton:hover { background: %1; }")
                               .arg(faded(Brand::primary, 0.1).name(QColor::HexArgb)));
     setSymbol(button, name, size, colour);
+    return button;
+}
+
+QPushButton *textButton(const QString &text, const QString &name, QWidget *parent)
+{
+    auto *button = new QPushButton(text, parent);
+    button->setObjectName(name);
+    button->setAccessibleName(text);
+    button->setFont(Style::font(Style::TextSize::callout));
     return button;
 }
 

@@ -7,6 +7,7 @@
 
 class QAbstractButton;
 class QLabel;
+class QPushButton;
 
 // Small building blocks the panel's views share: labels in the palette's colours, symbols,
 // cards and hairlines, and a way to start a task for a view.
@@ -38,5 +39,8 @@ void styleAsCard(QFrame *frame);
 // A flat button with a symbol only, in `colour`, turning to the primary colour on hover.
 [[nodiscard]] QAbstractButton *symbolButton(
     QStringView name, int size, const QColor &colour, QWidget *parent);
+
+// A push button named `name`, read out by its text, in the callout size.
+[[nodiscard]] QPushButton *textButton(const QString &text, const QString &name, QWidget *parent);
 
 } // namespace tokala::PanelWidgets

@@ -243,9 +243,12 @@ private Q_SLOTS:
         QCOMPARE(m_testNotifications, 1);
         child<QAbstractButton>(card, u"settings.quit"_s)->click();
         QCOMPARE(m_quits, 1);
+        // Without an updater there is nothing to check.
         auto *check = child<QAbstractButton>(card, u"settings.checkUpdate"_s);
         QVERIFY(check && !check->isEnabled());
         QCOMPARE(child<QLabel>(card, u"settings.version"_s)->text(),
+            u"版本 "_s + NotifySettings::version());
+        QCOMPARE(child<QLabel>(card, u"settings.updateStatus"_s)->text(),
             u"已是最新版 "_s + NotifySettings::version());
         QVERIFY(!NotifySettings::version().isEmpty());
     }
@@ -255,7 +258,7 @@ private Q_SLOTS:
         QWidget parent;
         NotifySettings card(setup(), &parent);
         const QList<QAbstractButton *> buttons = card.findChildren<QAbstractButton *>();
-        QCOMPARE(buttons.size(), 9); // four switches, five buttons
+        QCOMPARE(buttons.size(), 10); // four switches, six buttons (one is "立即重启", hidden)
         for (QAbstractButton *button : buttons)
             QCOMPARE(accessibleName(button), button->text());
         // On Linux a screen reader names a menu by its choice and finds its label by relation.
