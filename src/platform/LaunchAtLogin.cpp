@@ -139,7 +139,7 @@ QByteArray LaunchAtLogin::entryText(const QString &program)
                          "Comment=登录后在系统托盘里启动嘟卡提醒\n"
                          "TryExec=%1\n"
                          "Exec=%2 %3\n"
-                         "Icon=appointment-soon\n"
+                         "Icon=tokala\n"
                          "Terminal=false\n"
                          "X-GNOME-Autostart-enabled=true\n")
               .arg(escapedString(program), execArgument(program), autostartFlag.toString());

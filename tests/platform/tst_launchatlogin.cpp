@@ -397,8 +397,8 @@ private Q_SLOTS:
         QVERIFY2(output.trimmed().isEmpty(), qPrintable(output));
 
         const QString text = QString::fromUtf8(readFile(entryPath()));
-        for (const QString &line :
-            {u"Type=Application"_s, u"Name=嘟卡提醒"_s, u"X-GNOME-Autostart-enabled=true"_s}) {
+        for (const QString &line : {u"Type=Application"_s, u"Name=嘟卡提醒"_s, u"Icon=tokala"_s,
+                 u"X-GNOME-Autostart-enabled=true"_s}) {
             QVERIFY2(text.split(u'\n').contains(line), qPrintable(text));
         }
         QVERIFY2(text.contains(u"\" --autostart\n"_s), qPrintable(text));
