@@ -4,15 +4,27 @@
 #include "platform/SessionBusLoss.h"
 #include "platform/TerminationSignals.h"
 #include "service/CertificateTrust.h"
+#include "update/Updater.h"
 #include "util/Logging.h"
 
 #include <QApplication>
 
+#include <cstdio>
+#include <cstring>
 #include <memory>
 
 int main(int argc, char *argv[])
 {
     tokala::installLogFormat();
+
+    // Answered before anything else, without a display: for scripts and package checks.
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--version") == 0) {
+            const QByteArray line = "tokala " + tokala::update::Updater::version().toUtf8() + '\n';
+            std::fwrite(line.constData(), 1, static_cast<size_t>(line.size()), stdout);
+            return 0;
+        }
+    }
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("tokala"));

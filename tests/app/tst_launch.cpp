@@ -1,6 +1,7 @@
 #include "RunningProgram.h"
 
 #include "app/SingleInstance.h"
+#include "update/Updater.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -72,6 +73,17 @@ private Q_SLOTS:
 
         first.process().terminate();
         QVERIFY(first.process().waitForFinished(startupTimeoutMs));
+    }
+
+    void versionNeedsNoDisplay()
+    {
+        QProcess program;
+        program.setProcessEnvironment(QProcessEnvironment()); // no display, no session
+        program.start(QStringLiteral(TOKALA_BINARY), {QStringLiteral("--version")});
+        QVERIFY(program.waitForFinished(startupTimeoutMs));
+        QCOMPARE(program.exitCode(), 0);
+        QCOMPARE(program.readAllStandardOutput(),
+            QByteArray("tokala " + tokala::update::Updater::version().toUtf8() + '\n'));
     }
 
     // A killed program leaves its socket file behind; the next launch takes the place over.
