@@ -17,8 +17,6 @@ namespace tokala::bundle {
 
 namespace {
 
-constexpr qsizetype readChunkBytes = 64 * 1024;
-
 QString systemError()
 {
     return QString::fromLocal8Bit(std::strerror(errno));
@@ -130,23 +128,16 @@ private:
     [[nodiscard]] Expected<QByteArray, QString> sha256(int file, const QString &path) const
     {
         QCryptographicHash hash(QCryptographicHash::Sha256);
-        QByteArray chunk(readChunkBytes, Qt::Uninitialized);
-        qint64 total = 0;
-        for (;;) {
-            const ssize_t got = ::read(file, chunk.data(), static_cast<size_t>(chunk.size()));
-            if (got < 0 && errno == EINTR)
-                continue;
-            if (got < 0)
-                return unexpected(
-                    QStringLiteral("读取 %1 时出错：%2").arg(shown(path), systemError()));
-            if (got == 0)
-                break;
-            total += got;
-            if (total > m_limits.maxFileBytes)
-                return unexpected(QStringLiteral("%1 超过 %2 字节")
-                                      .arg(shown(path), QString::number(m_limits.maxFileBytes)));
-            hash.addData(QByteArrayView(chunk.constData(), got));
-        }
+        const FileAccess::ChunkedRead read
+            = FileAccess::readChunks(file, m_limits.maxFileBytes, [&hash](QByteArrayView piece) {
+                  hash.addData(piece);
+                  return true;
+              });
+        if (read.end == FileAccess::ChunkedRead::End::failed)
+            return unexpected(QStringLiteral("读取 %1 时出错：%2").arg(shown(path), systemError()));
+        if (read.end == FileAccess::ChunkedRead::End::overLimit)
+            return unexpected(QStringLiteral("%1 超过 %2 字节")
+                                  .arg(shown(path), QString::number(m_limits.maxFileBytes)));
         return hash.result().toHex();
     }
 

@@ -108,6 +108,34 @@ std::optional<QByteArray> readExactly(int at, const QByteArray &name, qsizetype 
     return bytes;
 }
 
+ChunkedRead readChunks(
+    int file, qint64 limit, const std::function<bool(QByteArrayView piece)> &consume)
+{
+    constexpr qsizetype chunkBytes = 64 * 1024;
+    QByteArray chunk(chunkBytes, Qt::Uninitialized);
+    ChunkedRead read;
+    for (;;) {
+        const ssize_t got = ::read(file, chunk.data(), static_cast<size_t>(chunk.size()));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0) {
+            read.end = ChunkedRead::End::failed;
+            return read;
+        }
+        if (got == 0)
+            return read;
+        read.total += got;
+        if (read.total > limit) {
+            read.end = ChunkedRead::End::overLimit;
+            return read;
+        }
+        if (!consume(QByteArrayView(chunk.constData(), got))) {
+            read.end = ChunkedRead::End::stopped;
+            return read;
+        }
+    }
+}
+
 } // namespace FileAccess
 
 } // namespace tokala::bundle

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QList>
 
+#include <functional>
 #include <optional>
 
 #include <sys/stat.h>
@@ -41,6 +43,23 @@ namespace FileAccess {
 [[nodiscard]] std::optional<QList<QByteArray>> list(int folder);
 // The whole of a regular file that must be exactly `size` bytes long; nullopt otherwise.
 [[nodiscard]] std::optional<QByteArray> readExactly(int at, const QByteArray &name, qsizetype size);
+
+// How reading an open file in pieces ended, and how many bytes came.
+struct ChunkedRead final {
+    enum class End {
+        done, // the end of the file
+        failed, // a read failed; errno says why
+        overLimit, // more than the limit came; the last piece was not handed on
+        stopped, // the consumer said stop
+    };
+    End end = End::done;
+    qint64 total = 0;
+};
+
+// Reads `file` to its end in 64 KiB pieces, handing each to `consume`, which returns false to
+// stop. Stops as soon as more than `limit` bytes have come.
+[[nodiscard]] ChunkedRead readChunks(
+    int file, qint64 limit, const std::function<bool(QByteArrayView piece)> &consume);
 
 } // namespace FileAccess
 

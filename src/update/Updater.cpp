@@ -149,9 +149,8 @@ QCoro::Task<> Updater::checkTask(
     const std::optional<UpdateManifest> &manifest = *answer;
     if (manifest && bundle && newer(manifest->version, version())
         && self->m_stage == UpdateStage {}) {
-        const QPointer<Updater> guard = self;
         const UpdateStage outcome = co_await PackageInstaller::install(
-            *manifest, *bundle, [guard](const UpdateStage &stage) {
+            *manifest, *bundle, [guard = self](const UpdateStage &stage) {
                 if (guard)
                     guard->setStage(stage);
             });

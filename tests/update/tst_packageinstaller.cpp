@@ -286,6 +286,11 @@ void TestPackageInstaller::install()
         QVERIFY(BundleSignature::verify(m_installed));
         QCOMPARE(m_stages.first(), UpdateStage::downloading(0));
         QCOMPARE(m_stages.last(), UpdateStage::verifying());
+        // Without an announced length there is nothing to measure progress against.
+        if (kind == Package::unannouncedLength) {
+            for (const UpdateStage &step : std::as_const(m_stages))
+                QVERIFY(step.kind != UpdateStage::Kind::downloading || step.fraction == 0);
+        }
         return;
     }
     QCOMPARE(outcome, UpdateStage::failed(stage));

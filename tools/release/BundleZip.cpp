@@ -29,7 +29,6 @@ using bundle::BundleManifest;
 
 // 2000-01-01 00:00:00 UTC: every entry gets this time, so archives differ only by content.
 constexpr time_t fixedTime = 946684800;
-constexpr qsizetype chunkBytes = 64 * 1024;
 
 struct ArchiveDeleter final {
     void operator()(archive *writer) const { archive_write_free(writer); }
@@ -146,24 +145,17 @@ private:
 
     [[nodiscard]] Expected<void, QString> copyData(int file, const QString &path, qint64 size)
     {
-        QByteArray chunk(chunkBytes, Qt::Uninitialized);
-        qint64 total = 0;
-        for (;;) {
-            const ssize_t got = ::read(file, chunk.data(), static_cast<size_t>(chunk.size()));
-            if (got < 0 && errno == EINTR)
-                continue;
-            if (got < 0)
-                return unexpected(QStringLiteral("读取 %1 时出错").arg(path));
-            if (got == 0)
-                break;
-            total += got;
-            if (total > size)
-                break;
-            if (archive_write_data(m_writer, chunk.constData(), static_cast<size_t>(got)) != got)
-                return unexpected(
-                    QStringLiteral("无法写入 %1：%2").arg(path, archiveError(m_writer)));
-        }
-        if (total != size)
+        const bundle::FileAccess::ChunkedRead read = bundle::FileAccess::readChunks(
+            file, size, [this](QByteArrayView piece) {
+                return archive_write_data(m_writer, piece.data(), static_cast<size_t>(piece.size()))
+                    == piece.size();
+            });
+        using End = bundle::FileAccess::ChunkedRead::End;
+        if (read.end == End::failed)
+            return unexpected(QStringLiteral("读取 %1 时出错").arg(path));
+        if (read.end == End::stopped)
+            return unexpected(QStringLiteral("无法写入 %1：%2").arg(path, archiveError(m_writer)));
+        if (read.end == End::overLimit || read.total != size)
             return unexpected(QStringLiteral("%1 在打包时变了").arg(path));
         return {};
     }
