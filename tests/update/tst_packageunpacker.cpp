@@ -68,20 +68,20 @@ QByteArray zipOf(const QList<Entry> &entries, const char *options = "zip:compres
         archive_write_set_options(writer.get(), options);
         if (archive_write_open_filename(writer.get(), path.constData()) != ARCHIVE_OK)
             return {};
-        for (const Entry &spec : entries) {
+        for (const Entry &item : entries) {
             const std::unique_ptr<archive_entry, EntryDeleter> entry(archive_entry_new());
-            archive_entry_set_pathname_utf8(entry.get(), spec.name.constData());
-            archive_entry_set_filetype(entry.get(), static_cast<unsigned>(spec.type));
-            archive_entry_set_perm(entry.get(), static_cast<mode_t>(spec.perm));
-            archive_entry_set_size(entry.get(), spec.data.size());
-            if (spec.hardLink)
-                archive_entry_set_hardlink(entry.get(), spec.link.constData());
-            else if (!spec.link.isEmpty())
-                archive_entry_set_symlink(entry.get(), spec.link.constData());
+            archive_entry_set_pathname_utf8(entry.get(), item.name.constData());
+            archive_entry_set_filetype(entry.get(), static_cast<unsigned>(item.type));
+            archive_entry_set_perm(entry.get(), static_cast<mode_t>(item.perm));
+            archive_entry_set_size(entry.get(), item.data.size());
+            if (item.hardLink)
+                archive_entry_set_hardlink(entry.get(), item.link.constData());
+            else if (!item.link.isEmpty())
+                archive_entry_set_symlink(entry.get(), item.link.constData());
             if (archive_write_header(writer.get(), entry.get()) != ARCHIVE_OK)
                 return {};
-            if (archive_write_data(writer.get(), spec.data.constData(), spec.data.size())
-                != spec.data.size())
+            if (archive_write_data(writer.get(), item.data.constData(), item.data.size())
+                != item.data.size())
                 return {};
         }
         if (archive_write_close(writer.get()) != ARCHIVE_OK)
