@@ -3,6 +3,7 @@
 #include <QCryptographicHash>
 
 #include <openssl/bio.h>
+#include <openssl/crypto.h>
 #include <openssl/err.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
@@ -174,6 +175,11 @@ QString SigningKey::fingerprint(QByteArrayView publicKey)
         return {};
     return QString::fromLatin1(
         QCryptographicHash::hash(publicKey, QCryptographicHash::Sha256).toHex());
+}
+
+void SigningKey::releaseThreadState()
+{
+    OPENSSL_thread_stop();
 }
 
 } // namespace tokala::bundle

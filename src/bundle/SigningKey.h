@@ -48,6 +48,12 @@ public:
     // (64 characters); empty unless `publicKey` is 32 bytes long.
     [[nodiscard]] static QString fingerprint(QByteArrayView publicKey);
 
+    // Frees what OpenSSL keeps for the calling thread (its error queue and the like). A pool
+    // thread that checked signatures calls it before it goes back to the pool: otherwise that
+    // state is freed only when the thread ends, which at exit may come after OpenSSL's own
+    // clean-up, and is then lost.
+    static void releaseThreadState();
+
 private:
     struct KeyDeleter final {
         void operator()(EVP_PKEY *key) const;

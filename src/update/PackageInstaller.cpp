@@ -104,7 +104,11 @@ QCoro::Task<Expected<void, StepFailure>> downloadAndReplace(UpdateManifest manif
 
     report(UpdateStage::verifying());
     const Expected<QString, StepFailure> app
-        = co_await QtConcurrent::run(prove, package, manifest.sha256, work, runningBundle);
+        = co_await QtConcurrent::run([package, digest = manifest.sha256, work, runningBundle] {
+              Expected<QString, StepFailure> proven = prove(package, digest, work, runningBundle);
+              bundle::SigningKey::releaseThreadState();
+              return proven;
+          });
     if (!app)
         co_return unexpected(app.error());
     if (const Expected<void, UpdateError> swapped = BundleSwap::exchange(*app, runningBundle);
