@@ -1,3 +1,4 @@
+#include "app/FirstPaintMark.h"
 #include "app/ScreenshotTour.h"
 #include "app/SingleInstance.h"
 #include "app/TokalaApp.h"
@@ -57,6 +58,10 @@ int main(int argc, char *argv[])
     const auto options = tokala::TokalaApp::LaunchOptions::fromArguments(QApplication::arguments());
     tokala::TokalaApp tokalaApp(std::move(instance));
     tokalaApp.launch(options);
+
+    // Start-up cost as the lightness benchmarks read it (bench/lightness/).
+    tokala::FirstPaintMark::watch(tokalaApp.windows().find(tokala::WindowId::main),
+        qEnvironmentVariable(tokala::FirstPaintMark::environmentVariable));
 
     // The demo's pictures (scripts/demo --screenshots).
     std::unique_ptr<tokala::ScreenshotTour> tour;

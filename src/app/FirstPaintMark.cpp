@@ -1,0 +1,84 @@
+#include "app/FirstPaintMark.h"
+
+#include <QByteArray>
+#include <QEvent>
+#include <QFile>
+#include <QTimer>
+#include <QWidget>
+
+#include <ctime>
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace tokala {
+namespace {
+
+qint64 milliseconds(const timeval &time)
+{
+    return qint64(time.tv_sec) * 1000 + time.tv_usec / 1000;
+}
+
+qint64 cpuMilliseconds()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return milliseconds(usage.ru_utime) + milliseconds(usage.ru_stime);
+}
+
+// Since the process started: its start time in /proc/self/stat counts clock ticks since boot.
+qint64 wallMilliseconds()
+{
+    QFile stat(QStringLiteral("/proc/self/stat"));
+    if (!stat.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray text = stat.read(4096);
+    // The command name in parentheses may hold spaces; the fields after it do not.
+    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+    constexpr int startTimeField = 19; // field 22 of the whole line
+    bool ok = false;
+    const qint64 startTicks = fields.value(startTimeField).toLongLong(&ok);
+    timespec now {};
+    if (!ok || clock_gettime(CLOCK_BOOTTIME, &now) != 0)
+        return -1;
+    const qint64 ticksPerSecond = sysconf(_SC_CLK_TCK);
+    const qint64 nowMs = qint64(now.tv_sec) * 1000 + now.tv_nsec / 1'000'000;
+    return nowMs - startTicks * 1000 / ticksPerSecond;
+}
+
+} // namespace
+
+FirstPaintMark::FirstPaintMark(QWidget *window, QString file)
+    : QObject(window)
+    , m_file(std::move(file))
+{
+    window->installEventFilter(this);
+}
+
+void FirstPaintMark::watch(QWidget *window, const QString &file)
+{
+    if (window && !file.isEmpty())
+        new FirstPaintMark(window, file); // owned by the window
+}
+
+QByteArray FirstPaintMark::line(qint64 cpuMs, qint64 wallMs)
+{
+    return "first-paint cpu_ms=" + QByteArray::number(cpuMs)
+        + " wall_ms=" + QByteArray::number(wallMs) + '\n';
+}
+
+bool FirstPaintMark::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Paint) {
+        watched->removeEventFilter(this);
+        // Taken once the paint has returned, so that it counts.
+        QTimer::singleShot(0, this, [this] {
+            QFile file(m_file);
+            if (file.open(QIODevice::WriteOnly | QIODevice::Append))
+                file.write(line(cpuMilliseconds(), wallMilliseconds()));
+            deleteLater();
+        });
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+} // namespace tokala
