@@ -72,6 +72,12 @@ AppDelegate::AppDelegate(WindowRegistry &windows, TrayOptions tray, QObject *par
     }
     if (!m_tray.todayCount)
         m_tray.todayCount = [] { return Shared::store().todayCount(); };
+    if (!m_tray.watchCount) {
+        m_tray.watchCount = [](BadgeLoop &loop) {
+            connect(
+                &Shared::store(), &ReminderStore::pendingCacheChanged, &loop, &BadgeLoop::refresh);
+        };
+    }
     if (!m_tray.trayAvailable)
         m_tray.trayAvailable = &QSystemTrayIcon::isSystemTrayAvailable;
     if (!m_tray.presentTrayWarning)
@@ -228,13 +234,13 @@ void AppDelegate::startBadgeLoop()
 {
     Q_ASSERT(onMainThread());
     if (!m_badgeLoop) {
-        m_badgeLoop = std::make_unique<BadgeLoop>(
-            m_tray.todayCount,
-            [this](const Badge &badge) {
-                if (m_statusItem)
-                    m_statusItem->setBadge(badge);
-            },
-            m_tray.badgePeriod);
+        m_badgeLoop = std::make_unique<BadgeLoop>(m_tray.todayCount, [this](const Badge &badge) {
+            if (m_statusItem)
+                m_statusItem->setBadge(badge);
+        });
+        m_tray.watchCount(*m_badgeLoop);
+        // Midnight may have passed while the computer slept.
+        connect(&m_wake, &WakeMonitor::woke, m_badgeLoop.get(), &BadgeLoop::recheck);
     }
     m_badgeLoop->start();
 }

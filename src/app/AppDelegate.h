@@ -3,6 +3,7 @@
 #include "app/BadgeLoop.h"
 #include "app/MissingTrayCheck.h"
 #include "app/Popover.h"
+#include "platform/WakeMonitor.h"
 
 #include <QObject>
 #include <QPoint>
@@ -34,9 +35,10 @@ public:
     struct TrayOptions final {
         // The popover's panel; by default the main panel on the shared stores.
         Popover::ContentFactory popoverContent;
-        // How many reminders are left today; by default the shared store's count.
+        // How many reminders are left today, and what tells the badge that it may have changed;
+        // by default the shared store's count and its change signal.
         BadgeLoop::CountSource todayCount;
-        std::chrono::milliseconds badgePeriod = BadgeLoop::refreshPeriod;
+        std::function<void(BadgeLoop &loop)> watchCount;
         // Whether the desktop shows a system tray; by default Qt's answer.
         MissingTrayCheck::Availability trayAvailable;
         // Shows the missing-tray warning; by default a message box.
@@ -95,6 +97,7 @@ private:
     std::unique_ptr<Popover> m_popover;
     std::unique_ptr<StatusItem> m_statusItem;
     std::unique_ptr<BadgeLoop> m_badgeLoop;
+    WakeMonitor m_wake;
     std::unique_ptr<MissingTrayCheck> m_trayCheck;
 };
 

@@ -1,6 +1,9 @@
 #include "app/BadgeLoop.h"
 
-#include "util/Detached.h"
+#include "service/BJ.h"
+
+#include <QDateTime>
+#include <QTime>
 
 namespace tokala {
 
@@ -12,42 +15,44 @@ Badge badgeFor(qsizetype todayCount)
         QStringLiteral("今天还有 ") + QString::number(todayCount) + QStringLiteral(" 件")};
 }
 
-BadgeLoop::BadgeLoop(
-    CountSource count, Sink show, std::chrono::milliseconds period, QObject *parent)
+BadgeLoop::BadgeLoop(CountSource count, Sink show, QObject *parent)
     : QObject(parent)
     , m_count(std::move(count))
     , m_show(std::move(show))
-    , m_period(period)
-{ }
-
-BadgeLoop::~BadgeLoop()
 {
-    stop();
+    connect(&m_midnight, &WallClockTimer::fired, this, [this] {
+        showBadge();
+        armForNextMidnight();
+    });
 }
+
+BadgeLoop::~BadgeLoop() = default;
 
 void BadgeLoop::start()
 {
-    stop();
-    m_task.emplace();
-    startDetached(run(QPointer<BadgeLoop>(this), *m_task));
+    showBadge();
+    armForNextMidnight();
 }
 
 void BadgeLoop::stop()
 {
-    if (m_task) {
-        m_task->cancel();
-        m_task.reset();
-    }
+    m_midnight.stop();
 }
 
-QCoro::Task<> BadgeLoop::run(QPointer<BadgeLoop> self, CancelToken cancel)
+void BadgeLoop::refresh()
 {
-    while (self && !cancel.isCancelled()) {
-        self->m_show(badgeFor(self->m_count()));
-        const bool slept = co_await sleepFor(self->m_period, cancel);
-        if (!slept)
-            co_return;
-    }
+    if (isRunning())
+        showBadge();
+}
+
+void BadgeLoop::showBadge()
+{
+    m_show(badgeFor(m_count()));
+}
+
+void BadgeLoop::armForNextMidnight()
+{
+    m_midnight.start(QDateTime(BJ::today(1).date(), QTime(0, 0), BJ::timeZone()));
 }
 
 } // namespace tokala

@@ -1,15 +1,12 @@
 #pragma once
 
-#include "util/Cancellation.h"
+#include "alerts/WallClockTimer.h"
 
 #include <QObject>
-#include <QPointer>
 #include <QString>
 #include <QStringView>
 
-#include <chrono>
 #include <functional>
-#include <optional>
 
 namespace tokala {
 
@@ -30,8 +27,10 @@ inline constexpr QStringView statusItemTitle {u"嘟卡提醒"};
 // A plain bell for nothing left (a negative count included), a badged one otherwise.
 [[nodiscard]] Badge badgeFor(qsizetype todayCount);
 
-// Keeps the tray icon's badge current: reads the count and hands the badge on at once, then again
-// after every period, until stopped. Main thread only.
+// Keeps the tray icon's badge current without polling: it hands the badge on when started,
+// whenever `refresh()` says the count may have changed (the store's reminders changed), and at
+// each midnight in Beijing, when "today" moves on. In between nothing runs, so a program waiting
+// in the tray is not woken by it. Main thread only.
 class BadgeLoop final : public QObject
 {
     Q_OBJECT
@@ -40,25 +39,28 @@ public:
     using CountSource = std::function<qsizetype()>;
     using Sink = std::function<void(const Badge &)>;
 
-    static constexpr std::chrono::milliseconds refreshPeriod {1000};
-
-    BadgeLoop(CountSource count, Sink show, std::chrono::milliseconds period = refreshPeriod,
-        QObject *parent = nullptr);
+    BadgeLoop(CountSource count, Sink show, QObject *parent = nullptr);
     ~BadgeLoop() override;
     Q_DISABLE_COPY_MOVE(BadgeLoop)
 
-    // Starts the loop; a loop already running is cancelled and replaced.
+    // Shows the badge now and follows the days from here; a second start does the same.
     void start();
     void stop();
-    [[nodiscard]] bool isRunning() const { return m_task.has_value(); }
+    [[nodiscard]] bool isRunning() const { return m_midnight.isActive(); }
+
+public Q_SLOTS:
+    // Reads the count again and shows its badge; nothing while stopped.
+    void refresh();
+    // Compares the wall clock with the next midnight again (after a sleep or a clock change).
+    void recheck() { m_midnight.recheck(); }
 
 private:
-    static QCoro::Task<> run(QPointer<BadgeLoop> self, CancelToken cancel);
+    void showBadge();
+    void armForNextMidnight();
 
     CountSource m_count;
     Sink m_show;
-    std::chrono::milliseconds m_period = refreshPeriod;
-    std::optional<CancelToken> m_task;
+    WallClockTimer m_midnight;
 };
 
 } // namespace tokala

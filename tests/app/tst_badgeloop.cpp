@@ -1,4 +1,5 @@
-// The badge loop: what the tray icon shows for a count, and a loop that keeps it current.
+// The badge: what the tray icon shows for a count, and the loop that keeps it current without
+// polling: on start, when told the count changed, and at midnight in Beijing.
 #include "MockClock.h"
 
 #include "app/BadgeLoop.h"
@@ -12,16 +13,19 @@ using tokala::BadgeLoop;
 using tokala::test::MockClock;
 
 namespace {
-constexpr auto shortPeriod = 20ms;
+// 23:59 in Beijing on Thursday 2026-05-07.
+const QDateTime beforeMidnight(QDate(2026, 5, 7), QTime(15, 59), Qt::UTC);
 
-const QDateTime start(QDate(2026, 5, 7), QTime(9, 0), Qt::UTC);
-
-// A loop over a count the test sets, recording every badge it hands on.
+// A loop over a count the test sets, recording every read and every badge it hands on.
 struct Recorder final {
     qsizetype count = 0;
+    int reads = 0;
     QList<Badge> shown;
-    BadgeLoop loop {
-        [this] { return count; }, [this](const Badge &badge) { shown.append(badge); }, shortPeriod};
+    BadgeLoop loop {[this] {
+                        ++reads;
+                        return count;
+                    },
+        [this](const Badge &badge) { shown.append(badge); }};
 };
 } // namespace
 
@@ -51,60 +55,76 @@ private Q_SLOTS:
         QCOMPARE(tokala::badgeFor(count), (Badge {symbol, toolTip}));
     }
 
-    // The first badge is handed on at once, the later ones as the count changes.
-    void followsTheCount()
+    // The first badge is handed on at once; later ones only when told, never by polling.
+    void followsChangesNotTime()
     {
-        auto clock = MockClock::install(start);
+        auto clock = MockClock::install(beforeMidnight.addSecs(-12 * 3600));
         Recorder recorder;
         recorder.count = 2;
         recorder.loop.start();
-        QVERIFY(recorder.loop.isRunning());
         QCOMPARE(recorder.shown, QList<Badge> {tokala::badgeFor(2)});
 
         recorder.count = 0;
-        clock->elapse(shortPeriod - 1ms);
+        clock->elapse(6h);
+        QCOMPARE(recorder.reads, 1);
         QCOMPARE(recorder.shown.size(), 1);
-        clock->elapse(1ms);
-        QCOMPARE(recorder.shown, (QList<Badge> {tokala::badgeFor(2), tokala::badgeFor(0)}));
-        recorder.count = 7;
-        clock->elapse(shortPeriod);
-        QCOMPARE(recorder.shown.size(), 3);
-        QCOMPARE(recorder.shown.last(), tokala::badgeFor(7));
-        // One badge a period, however long it runs.
-        clock->elapse(10 * shortPeriod);
-        QCOMPARE(recorder.shown.size(), 13);
+
+        recorder.loop.refresh();
+        QCOMPARE(recorder.shown.last(), tokala::badgeFor(0));
+        QCOMPARE(recorder.reads, 2);
     }
 
-    // Were the first loop still running after a restart, stopping would leave it ticking.
-    void aSecondStartReplacesTheFirst()
+    // "Today" moves on at midnight in Beijing, whatever the device's zone.
+    void readsAgainAtMidnight()
     {
-        auto clock = MockClock::install(start);
+        auto clock = MockClock::install(beforeMidnight);
+        Recorder recorder;
+        recorder.count = 3;
+        recorder.loop.start();
+        recorder.count = 1;
+        clock->elapse(59s);
+        QCOMPARE(recorder.reads, 1);
+        clock->elapse(1s);
+        QCOMPARE(recorder.reads, 2);
+        QCOMPARE(recorder.shown.last(), tokala::badgeFor(1));
+
+        // And at the next one, a day later.
+        clock->elapse(24h - 1s);
+        QCOMPARE(recorder.reads, 2);
+        clock->elapse(1s);
+        QCOMPARE(recorder.reads, 3);
+    }
+
+    // Asleep across midnight: the wall clock jumps while no timer sees time pass.
+    void wakeAfterMidnightReadsAgain()
+    {
+        auto clock = MockClock::install(beforeMidnight);
         Recorder recorder;
         recorder.loop.start();
-        recorder.loop.start();
-        QCOMPARE(recorder.shown.size(), 2);
-        // Only the second loop ticks.
-        clock->elapse(shortPeriod);
-        QCOMPARE(recorder.shown.size(), 3);
-        recorder.loop.stop();
-        QVERIFY(!recorder.loop.isRunning());
-
-        recorder.count = 5;
-        clock->elapse(10 * shortPeriod);
-        QCOMPARE(recorder.shown.size(), 3);
+        clock->set(beforeMidnight.addSecs(8 * 3600));
+        recorder.loop.recheck();
+        QTRY_COMPARE(recorder.reads, 2);
     }
 
-    void destroyingTheLoopEndsIt()
+    void stoppedOrGoneShowsNothing()
     {
-        auto clock = MockClock::install(start);
-        int reads = 0;
+        auto clock = MockClock::install(beforeMidnight);
         {
-            BadgeLoop loop([&reads] { return ++reads; }, [](const Badge &) {}, shortPeriod);
-            loop.start();
+            Recorder recorder;
+            recorder.loop.start();
+            recorder.loop.stop();
+            QVERIFY(!recorder.loop.isRunning());
+            recorder.loop.refresh();
+            clock->elapse(48h);
+            QCOMPARE(recorder.reads, 1);
+
+            // A second start shows at once again.
+            recorder.loop.start();
+            QCOMPARE(recorder.reads, 2);
         }
-        QCOMPARE(reads, 1);
-        clock->elapse(5 * shortPeriod);
-        QCOMPARE(reads, 1);
+        // The loop's midnight timer went with it.
+        QCOMPARE(clock->armedTimerCount(), 0);
+        clock->elapse(48h);
     }
 };
 

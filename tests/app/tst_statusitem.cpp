@@ -34,7 +34,6 @@ using tokala::test::MockClock;
 using tokala::test::runPendingEvents;
 
 namespace {
-constexpr auto shortPeriod = 20ms;
 constexpr auto trayCheckDelay = 30ms;
 constexpr auto trayPatience = 60ms;
 
@@ -62,7 +61,8 @@ public:
             {
                 .popoverContent = &fieldPanel,
                 .todayCount = [this] { return count; },
-                .badgePeriod = shortPeriod,
+                .watchCount
+                = [this](tokala::BadgeLoop &loop) { countChanged = [&loop] { loop.refresh(); }; },
                 .trayAvailable = [trayAvailable] { return trayAvailable; },
                 .presentTrayWarning = [this] { ++warnings; },
                 .defaults = [settingsFile] { return tokala::UserDefaults(settingsFile); },
@@ -91,6 +91,8 @@ public:
     [[nodiscard]] Popover &popover() { return m_delegate.popover(); }
 
     qsizetype count = 0;
+    // What the store's change signal does: the badge reads the count again.
+    std::function<void()> countChanged;
     int warnings = 0;
     int quits = 0;
 
@@ -137,7 +139,7 @@ private Q_SLOTS:
         QTest::newRow("negative") << qsizetype(-1) << u"bell"_s << u"嘟卡提醒"_s;
     }
 
-    // The badge is right from the loop's start, and follows the count on the next ticks.
+    // The badge is right from the loop's start, and follows the count when it changes.
     void badge()
     {
         QFETCH(qsizetype, count);
@@ -157,9 +159,10 @@ private Q_SLOTS:
 
         harness.count = count > 0 ? 0 : 4;
         const tokala::Badge next = tokala::badgeFor(harness.count);
-        clock->elapse(shortPeriod - 1ms);
+        clock->elapse(1h);
         QCOMPARE(item->badge().symbol, symbol);
-        clock->elapse(1ms);
+        QVERIFY(harness.countChanged);
+        harness.countChanged();
         QCOMPARE(item->badge(), next);
         QCOMPARE(item->toolTip(), next.toolTip);
     }
