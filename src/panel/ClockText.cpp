@@ -23,7 +23,33 @@ ClockText::ClockText(int size, std::optional<QColor> colour, BeijingClock &clock
     follow();
 }
 
-ClockText::~ClockText() = default;
+ClockText::~ClockText()
+{
+    setWatching(false);
+}
+
+void ClockText::showEvent(QShowEvent *event)
+{
+    QLabel::showEvent(event);
+    setWatching(true);
+}
+
+void ClockText::hideEvent(QHideEvent *event)
+{
+    QLabel::hideEvent(event);
+    setWatching(false);
+}
+
+void ClockText::setWatching(bool watching)
+{
+    if (watching == m_watching)
+        return;
+    m_watching = watching;
+    if (watching)
+        m_clock.addWatcher();
+    else
+        m_clock.removeWatcher();
+}
 
 void ClockText::follow()
 {

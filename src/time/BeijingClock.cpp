@@ -54,9 +54,10 @@ void BeijingClock::start()
     if (m_ticker)
         return;
     m_ticker = new Timer(this);
+    m_ticker->setInterval(m_setup.timing.tick);
     connect(m_ticker, &Timer::timeout, this, &BeijingClock::tick);
-    m_ticker->start(m_setup.timing.tick);
     tick();
+    updateTicking();
 
     resync();
 
@@ -76,6 +77,36 @@ void BeijingClock::tick()
 {
     // Computed afresh from the device clock each time, so missed or late ticks never drift.
     setNow(correctedNow(m_offset));
+}
+
+void BeijingClock::addWatcher()
+{
+    ++m_watchers;
+    if (isStarted())
+        tick();
+    updateTicking();
+}
+
+void BeijingClock::removeWatcher()
+{
+    if (m_watchers > 0)
+        --m_watchers;
+    updateTicking();
+}
+
+bool BeijingClock::isTicking() const
+{
+    return m_ticker && m_ticker->isActive();
+}
+
+void BeijingClock::updateTicking()
+{
+    if (!m_ticker)
+        return;
+    if (m_watchers == 0)
+        m_ticker->stop();
+    else if (!m_ticker->isActive())
+        m_ticker->start();
 }
 
 void BeijingClock::watchForWake()

@@ -42,8 +42,10 @@ struct BeijingClockSetup final {
 };
 
 // The network-corrected clock shown in the panel: `now` is the device clock plus the offset
-// measured by the last successful synchronisation, refreshed every tick and rendered as a China
-// Standard Time wall clock by `hms`. It synchronises at start, every hour and when the computer
+// measured by the last successful synchronisation, rendered as a China Standard Time wall clock
+// by `hms`. It ticks (refreshes `now` and signals it every second) only while some view showing
+// it is on screen and holds a watch (`addWatcher`), so a program hidden in the tray is not woken
+// every second. It synchronises at start, every hour and when the computer
 // wakes from sleep; after a failure it retries once over HTTPS only, after a growing delay. The
 // outcome of every attempt is written to the user defaults:
 //   lastSyncOffset  double  the accepted offset in seconds;
@@ -76,12 +78,19 @@ public:
     // The program's clock, created on first use and never destroyed.
     [[nodiscard]] static BeijingClock &shared();
 
-    // Starts ticking, synchronises at once, then hourly and on every wake from sleep. A second
-    // call does nothing. Never waits for the network.
+    // Synchronises at once, then hourly and on every wake from sleep, and ticks while watched.
+    // A second call does nothing. Never waits for the network.
     void start();
     [[nodiscard]] bool isStarted() const { return m_ticker != nullptr; }
 
-    // The corrected instant (UTC).
+    // A view showing the time holds a watch while it is on screen; the clock ticks while it is
+    // started and at least one watch is held. Adding one to a started clock refreshes `now` at
+    // once.
+    void addWatcher();
+    void removeWatcher();
+    [[nodiscard]] bool isTicking() const;
+
+    // The corrected instant (UTC) as of the last tick, or of the last watch added.
     [[nodiscard]] QDateTime now() const { return m_now; }
     // Seconds added to the device clock: server time minus local time.
     [[nodiscard]] double offset() const { return m_offset; }
@@ -96,6 +105,8 @@ Q_SIGNALS:
 
 private:
     void tick();
+    // Starts or stops the ticker as the watches say.
+    void updateTicking();
     void watchForWake();
     void resync();
     void setNow(const QDateTime &now);
@@ -115,6 +126,7 @@ private:
     QDateTime m_now;
     double m_offset = 0;
     Timer *m_ticker = nullptr;
+    int m_watchers = 0;
     WakeMonitor *m_wake = nullptr; // owned as a child
     std::optional<CancelToken> m_sync;
     std::chrono::milliseconds m_retryDelay;

@@ -850,7 +850,10 @@ private Q_SLOTS:
         clock.start();
         runPendingEvents(); // the first synchronisation
 
-        const ClockText text(15, std::nullopt, clock);
+        ClockText text(15, std::nullopt, clock);
+        QVERIFY(!clock.isTicking()); // nothing on screen shows the time
+        text.show();
+        QVERIFY(clock.isTicking());
         QCOMPARE(text.objectName(), QStringLiteral("header.clock"));
         QCOMPARE(text.text(), QStringLiteral("10:00:05"));
         QCOMPARE(text.font().pixelSize(), 15);
@@ -863,6 +866,15 @@ private Q_SLOTS:
         QCOMPARE(text.text(), QStringLiteral("10:00:05"));
         device->elapse(1ms);
         QCOMPARE(text.text(), QStringLiteral("10:00:08"));
+
+        // Off screen it lets the clock rest, and is current again when it shows.
+        text.hide();
+        QVERIFY(!clock.isTicking());
+        device->advanceSeconds(60);
+        device->elapse(1s);
+        QCOMPARE(text.text(), QStringLiteral("10:00:08"));
+        text.show();
+        QCOMPARE(text.text(), QStringLiteral("10:01:09"));
 
         const ClockText white(30, QColor(Qt::white), clock);
         QCOMPARE(white.palette().color(QPalette::WindowText), QColor(Qt::white));

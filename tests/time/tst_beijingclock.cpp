@@ -323,6 +323,7 @@ private Q_SLOTS:
         m_fake->ntp = {2.0};
         const std::unique_ptr<BeijingClock> beijing = makeClock();
         beijing->start();
+        beijing->addWatcher(); // a clock on screen
         clock->elapse(1ms);
         QCOMPARE(beijing->offset(), 2.0);
         QSignalSpy nowChanged(beijing.get(), &BeijingClock::nowChanged);
@@ -344,6 +345,40 @@ private Q_SLOTS:
         clock->elapse(1s);
         QCOMPARE(nowChanged.size(), 2);
         QCOMPARE(beijing->now(), corrected.addSecs(1));
+    }
+
+    // Nothing on screen shows the time: no tick wakes the program.
+    void ticksOnlyWhileWatched()
+    {
+        const MockClock::Guard clock = MockClock::install(start);
+        const std::unique_ptr<BeijingClock> beijing = makeClock();
+        beijing->start();
+        clock->elapse(1ms);
+        QSignalSpy nowChanged(beijing.get(), &BeijingClock::nowChanged);
+        clock->elapse(10s);
+        QVERIFY(!beijing->isTicking());
+        QCOMPARE(nowChanged.size(), 0);
+
+        // Watched, it is current at once and ticks every second.
+        beijing->addWatcher();
+        QVERIFY(beijing->isTicking());
+        QCOMPARE(nowChanged.size(), 1);
+        QCOMPARE(beijing->now(), start.addMSecs(10'001));
+        beijing->addWatcher(); // the same instant: nobody is told again
+        QCOMPARE(nowChanged.size(), 1);
+        clock->elapse(1s);
+        QCOMPARE(nowChanged.size(), 2);
+
+        // Ticking goes on until the last watch is given back.
+        beijing->removeWatcher();
+        clock->elapse(1s);
+        QCOMPARE(nowChanged.size(), 3);
+        beijing->removeWatcher();
+        QVERIFY(!beijing->isTicking());
+        clock->elapse(10s);
+        QCOMPARE(nowChanged.size(), 3);
+        beijing->removeWatcher(); // one too many changes nothing
+        QVERIFY(!beijing->isTicking());
     }
 
     void startTwiceIsStartOnce()
