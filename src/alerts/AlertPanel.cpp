@@ -154,9 +154,8 @@ AlertSound::AlertSound(const QString &resource, QObject *parent)
         qCWarning(lcSound).noquote() << QStringLiteral("bundle 里找不到 duka.wav，退回系统音");
         return;
     }
-    m_effect = new QSoundEffect(this);
-    m_effect->setSource(resource.startsWith(u':') ? QUrl(QStringLiteral("qrc") + resource)
-                                                  : QUrl::fromLocalFile(resource));
+    m_source = resource.startsWith(u':') ? QUrl(QStringLiteral("qrc") + resource)
+                                         : QUrl::fromLocalFile(resource);
 }
 
 AlertSound::~AlertSound() = default;
@@ -169,11 +168,15 @@ AlertSound &AlertSound::shared()
 
 void AlertSound::play()
 {
-    if (m_effect) {
-        m_effect->stop();
-        m_effect->play();
-    } else {
+    if (usesFallback()) {
         playSystemSound();
+    } else {
+        if (!m_effect) {
+            m_effect = new QSoundEffect(this);
+            m_effect->setSource(m_source);
+        }
+        m_effect->stop();
+        m_effect->play(); // plays once loaded when this is the first time
     }
     Q_EMIT started();
 }

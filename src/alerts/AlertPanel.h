@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QUrl>
 #include <QWidget>
 
 #include <chrono>
@@ -38,9 +39,12 @@ public:
     // The sound every alert and the test notification share, created on first use.
     [[nodiscard]] static AlertSound &shared();
 
-    // Stops the sound if it is playing and plays it from the start.
+    // Stops the sound if it is playing and plays it from the start. The audio stack is loaded
+    // here, at the first sound, not when the program starts.
     void play();
-    [[nodiscard]] bool usesFallback() const { return m_effect == nullptr; }
+    [[nodiscard]] bool usesFallback() const { return m_source.isEmpty(); }
+    [[nodiscard]] const QUrl &source() const { return m_source; }
+    // The player, once the first sound has been played.
     [[nodiscard]] const QSoundEffect *effect() const { return m_effect; }
 
 Q_SIGNALS:
@@ -50,6 +54,7 @@ Q_SIGNALS:
 private:
     static void playSystemSound();
 
+    QUrl m_source; // empty: the system's sound instead
     QSoundEffect *m_effect = nullptr;
 };
 

@@ -484,6 +484,16 @@ private Q_SLOTS:
         const AlertSound &sound = AlertSound::shared();
         QCOMPARE(&AlertSound::shared(), &sound);
         QVERIFY(!sound.usesFallback());
+        QCOMPARE(sound.source(), QUrl(QStringLiteral("qrc:/sounds/duka.wav")));
+    }
+
+    // Nothing of the audio stack is loaded until the first sound.
+    void soundLoadsAtFirstPlay()
+    {
+        AlertSound sound;
+        QVERIFY(!sound.effect());
+        sound.play();
+        QVERIFY(sound.effect());
         QCOMPARE(sound.effect()->source(), QUrl(QStringLiteral("qrc:/sounds/duka.wav")));
     }
 
