@@ -12,12 +12,12 @@
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLibrary>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 #include <QProcess>
 #include <QScreen>
-#include <QSoundEffect>
 #include <QStandardPaths>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -168,17 +168,34 @@ AlertSound &AlertSound::shared()
 
 void AlertSound::play()
 {
-    if (usesFallback()) {
-        playSystemSound();
+    if (!usesFallback() && !m_player)
+        m_player = loadPlayer();
+    if (m_player) {
+        QMetaObject::invokeMethod(m_player, "stop");
+        QMetaObject::invokeMethod(m_player, "play"); // the first time, as soon as it is loaded
     } else {
-        if (!m_effect) {
-            m_effect = new QSoundEffect(this);
-            m_effect->setSource(m_source);
-        }
-        m_effect->stop();
-        m_effect->play(); // plays once loaded when this is the first time
+        playSystemSound();
     }
     Q_EMIT started();
+}
+
+QString AlertSound::modulePath()
+{
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/../lib/tokala_sound.so");
+}
+
+QObject *AlertSound::loadPlayer()
+{
+    using Create = QObject *(*)(const QUrl *source, QObject *parent);
+    QLibrary module(modulePath());
+    const auto create = reinterpret_cast<Create>(module.resolve("tokala_create_sound_player"));
+    if (!create) {
+        qCWarning(lcSound).noquote()
+            << QStringLiteral("载入不了声音模块（%1），改用系统提示音").arg(module.errorString());
+        m_source.clear();
+        return nullptr;
+    }
+    return create(&m_source, this); // the module stays loaded: QLibrary does not unload it
 }
 
 void AlertSound::playSystemSound()

@@ -13,7 +13,6 @@
 #include <functional>
 
 class QLabel;
-class QSoundEffect;
 class QToolButton;
 
 namespace tokala {
@@ -39,13 +38,17 @@ public:
     // The sound every alert and the test notification share, created on first use.
     [[nodiscard]] static AlertSound &shared();
 
-    // Stops the sound if it is playing and plays it from the start. The audio stack is loaded
-    // here, at the first sound, not when the program starts.
+    // Stops the sound if it is playing and plays it from the start. The player and the audio
+    // stack behind it are a module loaded here, at the first sound (src/sound/), not when the
+    // program starts; without the module the system's sound plays instead.
     void play();
     [[nodiscard]] bool usesFallback() const { return m_source.isEmpty(); }
     [[nodiscard]] const QUrl &source() const { return m_source; }
-    // The player, once the first sound has been played.
-    [[nodiscard]] const QSoundEffect *effect() const { return m_effect; }
+    // The player (a QSoundEffect, with its "source" property), once the first sound played.
+    [[nodiscard]] const QObject *player() const { return m_player; }
+
+    // Where the player module is: beside the program's folder, in lib/.
+    [[nodiscard]] static QString modulePath();
 
 Q_SIGNALS:
     // Emitted each time the sound is started.
@@ -53,9 +56,12 @@ Q_SIGNALS:
 
 private:
     static void playSystemSound();
+    // Loads the module and makes the player; nullptr (and the system's sound from then on) when
+    // that fails.
+    [[nodiscard]] QObject *loadPlayer();
 
     QUrl m_source; // empty: the system's sound instead
-    QSoundEffect *m_effect = nullptr;
+    QObject *m_player = nullptr;
 };
 
 // The content of the floating alert: a card with the bell tile, the title above the subtitle, a

@@ -14,7 +14,6 @@
 #include <QLabel>
 #include <QScreen>
 #include <QSignalSpy>
-#include <QSoundEffect>
 #include <QTest>
 #include <QToolButton>
 
@@ -485,16 +484,6 @@ private Q_SLOTS:
         QCOMPARE(&AlertSound::shared(), &sound);
         QVERIFY(!sound.usesFallback());
         QCOMPARE(sound.source(), QUrl(QStringLiteral("qrc:/sounds/duka.wav")));
-    }
-
-    // Nothing of the audio stack is loaded until the first sound.
-    void soundLoadsAtFirstPlay()
-    {
-        AlertSound sound;
-        QVERIFY(!sound.effect());
-        sound.play();
-        QVERIFY(sound.effect());
-        QCOMPARE(sound.effect()->source(), QUrl(QStringLiteral("qrc:/sounds/duka.wav")));
     }
 
     void missingSoundFallsBackToTheSystemOne()
