@@ -1,5 +1,6 @@
 #include "panel/CompactBody.h"
 
+#include "panel/DayChangeWatch.h"
 #include "panel/PanelContent.h"
 #include "panel/PanelEnvironment.h"
 #include "panel/PanelListModel.h"
@@ -13,7 +14,6 @@ namespace tokala {
 namespace {
 
 constexpr int listHeightLimit = 400;
-constexpr std::chrono::seconds dayCheckInterval {30};
 
 } // namespace
 
@@ -40,8 +40,8 @@ CompactBody::CompactBody(PanelEnvironment &environment, QWidget *parent)
     ReminderStore &store = environment.store();
     connect(&store, &ReminderStore::pendingCacheChanged, this, schedule);
     connect(&store, &ReminderStore::holidaysChanged, this, schedule);
-    m_dayCheck.start(dayCheckInterval);
-    connect(&m_dayCheck, &Timer::timeout, this, schedule);
+    // "Today" moves on at midnight.
+    new DayChangeWatch(this, schedule);
     rebuild();
 }
 

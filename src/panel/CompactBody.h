@@ -33,7 +33,6 @@ private:
     QuickAddCard *m_quickAdd = nullptr;
     PanelListView *m_list = nullptr;
     Timer m_rebuild; // gathers the store's many change signals into one rebuild
-    Timer m_dayCheck; // "today" moves on at midnight
 };
 
 } // namespace tokala

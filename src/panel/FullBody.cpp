@@ -1,6 +1,7 @@
 #include "panel/FullBody.h"
 
 #include "calendar/CalendarView.h"
+#include "panel/DayChangeWatch.h"
 #include "panel/ModeTabs.h"
 #include "panel/PanelContent.h"
 #include "panel/PanelEnvironment.h"
@@ -12,11 +13,7 @@
 #include <QVBoxLayout>
 
 namespace tokala {
-namespace {
-
-constexpr std::chrono::seconds dayCheckInterval {30};
-
-} // namespace
+namespace { } // namespace
 
 FullBody::FullBody(PanelEnvironment &environment, DayKey selectedDay, QWidget *parent)
     : QWidget(parent)
@@ -50,8 +47,8 @@ FullBody::FullBody(PanelEnvironment &environment, DayKey selectedDay, QWidget *p
     connect(&store, &ReminderStore::completedChanged, this, schedule);
     connect(&store, &ReminderStore::keywordChanged, this, schedule);
     connect(&store, &ReminderStore::logsChanged, this, schedule);
-    m_dayCheck.start(dayCheckInterval);
-    connect(&m_dayCheck, &Timer::timeout, this, schedule);
+    // "Today" moves on at midnight.
+    new DayChangeWatch(this, schedule);
     setMode(m_mode);
 }
 

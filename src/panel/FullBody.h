@@ -49,7 +49,6 @@ private:
     CalendarView *m_calendar = nullptr; // the calendar tab's month, above the chosen day's list
     PanelListView *m_list = nullptr;
     Timer m_rebuild; // gathers the store's many change signals into one rebuild
-    Timer m_dayCheck; // "today" moves on at midnight
 };
 
 } // namespace tokala

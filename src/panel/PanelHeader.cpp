@@ -1,6 +1,7 @@
 #include "panel/PanelHeader.h"
 
 #include "panel/ClockText.h"
+#include "panel/DayChangeWatch.h"
 #include "panel/DayText.h"
 #include "panel/GrowthCard.h"
 #include "panel/LevelBadge.h"
@@ -20,7 +21,6 @@
 namespace tokala {
 namespace {
 
-constexpr std::chrono::seconds dateCheckInterval {30};
 constexpr int compactClockSize = 14;
 constexpr int heroClockSize = 30;
 constexpr int heroHeight = 96;
@@ -69,8 +69,8 @@ PanelHeader::PanelHeader(bool compact, ReminderStore &store, BeijingClock &clock
         column->addWidget(new ClockText(heroClockSize, QColor(Qt::white), clock, this));
     }
     m_date->setObjectName(QStringLiteral("header.date"));
-    m_dateCheck.start(dateCheckInterval);
-    connect(&m_dateCheck, &Timer::timeout, this, &PanelHeader::showDate);
+    // The date changes at midnight.
+    new DayChangeWatch(this, [this] { showDate(); });
     showDate();
 }
 

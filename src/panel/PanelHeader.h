@@ -1,7 +1,5 @@
 #pragma once
 
-#include "util/Timer.h"
-
 #include <QPointer>
 #include <QWidget>
 
@@ -46,7 +44,6 @@ private:
     QLabel *m_weekday = nullptr;
     LevelBadge *m_level = nullptr;
     QPointer<GrowthCard> m_growth;
-    Timer m_dateCheck; // the date changes at midnight
 };
 
 } // namespace tokala
