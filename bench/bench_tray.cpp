@@ -1,5 +1,5 @@
 // How soon the tray side answers the user: from the tray icon's click to the popover painted on
-// screen (the first opening, which creates the window and lays the panel out, and a later one),
+// screen (the first opening, which creates the window and builds the panel, and a later one),
 // and from the process start to the first painted panel in the main window.
 //
 // Everything runs against closed loopback ports: the panel's requests (login, clock, update
@@ -117,10 +117,11 @@ std::unique_ptr<AppDelegate> trayDelegate(WindowRegistry &windows)
     return delegate;
 }
 
-// One click on the tray icon, timed until the popover's panel is on screen.
+// One click on the tray icon, timed until the popover with its panel is on screen (the panel is
+// built at the first click; the popover paints it in the same pass as itself).
 bool timeClick(benchmark::State &state, AppDelegate &delegate)
 {
-    QWidget *panel = delegate.popover().content();
+    QWidget *panel = &delegate.popover();
     QElapsedTimer clock;
     bool painted = false;
     {

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 namespace tokala {
 namespace {
@@ -67,7 +68,14 @@ void Popover::setContent(const ContentFactory &make)
 {
     if (m_content || !make)
         return;
-    std::unique_ptr<QWidget> content = make();
+    m_makeContent = make;
+}
+
+void Popover::buildContent()
+{
+    if (m_content || !m_makeContent)
+        return;
+    std::unique_ptr<QWidget> content = std::exchange(m_makeContent, {})();
     if (!content)
         return;
     m_content = content.release();
@@ -85,6 +93,7 @@ bool Popover::isShown() const
 
 void Popover::showAt(const QRect &anchor)
 {
+    buildContent();
     m_closedByClickElsewhere.invalidate();
     const QScreen *screen = QGuiApplication::screenAt(anchor.center());
     if (!screen)

@@ -42,8 +42,12 @@ public:
     ~Popover() override;
     Q_DISABLE_COPY_MOVE(Popover)
 
-    // Builds the content once; later calls do nothing.
+    // The content to build at the first showing (a program that waits in the tray never builds
+    // it); later calls do nothing.
     void setContent(const ContentFactory &make);
+    // Builds the content now, if it is not built yet.
+    void buildContent();
+    // The content, once built.
     [[nodiscard]] QWidget *content() const { return m_content; }
 
     // Open, or closed by a click elsewhere an instant ago.
@@ -63,6 +67,7 @@ private:
     // when the panel has no choice, to the content unless a widget inside already has it.
     void focusContent();
 
+    ContentFactory m_makeContent;
     QWidget *m_content = nullptr;
     bool m_closesOnDeactivation = false;
     bool m_dismissing = false;

@@ -232,6 +232,7 @@ private Q_SLOTS:
         Popover popover;
         popover.setContent(
             [&] { return std::make_unique<PanelView>(*auth, *store, popupLayout()); });
+        popover.buildContent();
         auto *field = child<QLineEdit>(popover, QStringLiteral("quickAdd.field"));
         auto *level = child<QAbstractButton>(popover, QStringLiteral("header.level"));
         QVERIFY(field && level);
@@ -266,9 +267,12 @@ private Q_SLOTS:
         Popover popover;
         popover.setContent(
             [&] { return std::make_unique<PanelView>(*auth, *store, popupLayout()); });
-        const auto *panel = static_cast<PanelView *>(popover.content());
-        QCOMPARE(panel->initialFocus(), nullptr);
+        // Nothing is built until the popup first opens.
+        QVERIFY(!popover.content());
         popover.showAt(QRect(200, 10, 20, 20));
+        const auto *panel = static_cast<PanelView *>(popover.content());
+        QVERIFY(panel);
+        QCOMPARE(panel->initialFocus(), nullptr);
         QVERIFY(QTest::qWaitForWindowActive(&popover));
         QWidget *focus = QApplication::focusWidget();
         QVERIFY(focus);
