@@ -1,6 +1,7 @@
 #include "app/FirstPaintMark.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QFile>
 #include <QTimer>
@@ -49,9 +50,12 @@ qint64 wallMilliseconds()
 
 FirstPaintMark::FirstPaintMark(QWidget *window, QString file)
     : QObject(window)
+    , m_window(window)
     , m_file(std::move(file))
 {
-    window->installEventFilter(this);
+    // A window covered by its content gets no paint event itself, so every widget's paint is
+    // looked at (only until the first one).
+    QCoreApplication::instance()->installEventFilter(this);
 }
 
 void FirstPaintMark::watch(QWidget *window, const QString &file)
@@ -68,8 +72,9 @@ QByteArray FirstPaintMark::line(qint64 cpuMs, qint64 wallMs)
 
 bool FirstPaintMark::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::Paint) {
-        watched->removeEventFilter(this);
+    const auto *widget = qobject_cast<const QWidget *>(watched);
+    if (event->type() == QEvent::Paint && widget && widget->window() == m_window) {
+        QCoreApplication::instance()->removeEventFilter(this);
         // Taken once the paint has returned, so that it counts.
         QTimer::singleShot(0, this, [this] {
             QFile file(m_file);

@@ -32,6 +32,7 @@ protected:
 private:
     FirstPaintMark(QWidget *window, QString file);
 
+    QWidget *m_window;
     QString m_file;
 };
 
