@@ -8,6 +8,18 @@
 
 namespace tokala::test {
 
+// Runs `loop` with a watchdog that ends the test program after `timeoutMs`. The watchdog is a
+// timer of this frame, gone when it returns: a single-shot timer would stay registered for the
+// whole timeout, and thousands of awaits in a soak would pile them up.
+inline void runGuarded(QEventLoop &loop, int timeoutMs)
+{
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    QObject::connect(&watchdog, &QTimer::timeout, [] { qFatal("a task did not finish in time"); });
+    watchdog.start(timeoutMs);
+    loop.exec();
+}
+
 // Runs the event loop until `task` finishes and returns its result. A task still running after
 // `timeoutMs` ends the test program: its frame would otherwise outlive this function's locals.
 template <typename T>
@@ -20,10 +32,8 @@ template <typename T>
         out.emplace(co_await std::move(inner));
         done.quit();
     }(std::move(task), result, loop);
-    if (!result) {
-        QTimer::singleShot(timeoutMs, &loop, [] { qFatal("a task did not finish in time"); });
-        loop.exec();
-    }
+    if (!result)
+        runGuarded(loop, timeoutMs);
     return std::move(*result);
 }
 
@@ -37,10 +47,8 @@ inline void awaitTask(QCoro::Task<> task, int timeoutMs = 20'000)
         finished = true;
         waiting.quit();
     }(std::move(task), done, loop);
-    if (!done) {
-        QTimer::singleShot(timeoutMs, &loop, [] { qFatal("a task did not finish in time"); });
-        loop.exec();
-    }
+    if (!done)
+        runGuarded(loop, timeoutMs);
 }
 
 // Runs the event loop until `condition` holds, checking it every few milliseconds; false when it
