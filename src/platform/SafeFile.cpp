@@ -63,8 +63,12 @@ Expected<QByteArray, ReadProblem> read(const QString &path, qint64 limit)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return unexpected(ReadProblem::unreadable);
-    // The file may have grown since it was measured.
-    QByteArray content = file.read(limit + 1);
+    // Read by the measured size, not the limit: a read of N bytes reserves N at once, and a
+    // generous limit would cost that much memory for a small file. One byte more tells a file
+    // that grew since it was measured; then the rest is read, within the limit.
+    QByteArray content = file.read(info.size() + 1);
+    if (content.size() > info.size())
+        content += file.read(limit + 1 - content.size());
     if (content.size() > limit)
         return unexpected(ReadProblem::tooLarge);
     return content;

@@ -202,6 +202,15 @@ private Q_SLOTS:
         QCOMPARE(tooLarge.error(), SafeFile::ReadProblem::tooLarge);
         QCOMPARE(SafeFile::read(ownFile(), 101).value().size(), 101);
     }
+
+    // A small file costs its own size, whatever the limit: a read that reserved the limit would
+    // fail (or take a terabyte) here.
+    void readTakesTheFileSizeNotTheLimit()
+    {
+        QVERIFY(occupy(ownFile(), Occupant::nothing));
+        QVERIFY(writeFile(ownFile(), "small"));
+        QCOMPARE(SafeFile::read(ownFile(), qint64(1) << 40).value(), QByteArray("small"));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestSafeFile)
