@@ -15,6 +15,21 @@ constexpr int startLimitMs = 60'000;
 constexpr int callLimitMs = 15'000;
 constexpr int firstDueInDays = 3;
 
+// Waits at most callLimitMs for the answer; its JSON object (empty when there is none). The reply
+// is deleted later.
+QJsonObject awaitEnvelope(QNetworkReply *reply)
+{
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    QObject::connect(&watchdog, &QTimer::timeout, &loop, &QEventLoop::quit);
+    watchdog.start(callLimitMs);
+    loop.exec();
+    reply->deleteLater();
+    return QJsonDocument::fromJson(reply->readAll()).object();
+}
+
 QDate beijingToday()
 {
     return QDateTime::currentDateTimeUtc().addSecs(8 * 3600).date();
@@ -146,12 +161,7 @@ QString StandIn::tokenLastUsed()
     QUrl devices(m_base);
     devices.setPath(QStringLiteral("/admin/devices"));
     QNetworkReply *reply = m_network.get(QNetworkRequest(devices));
-    QEventLoop loop;
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    QTimer::singleShot(callLimitMs, &loop, &QEventLoop::quit);
-    loop.exec();
-    reply->deleteLater();
-    const QJsonObject envelope = QJsonDocument::fromJson(reply->readAll()).object();
+    const QJsonObject envelope = awaitEnvelope(reply);
     reply->abort();
     const QJsonArray list
         = envelope.value(QStringLiteral("data")).toObject().value(QStringLiteral("list")).toArray();
@@ -173,12 +183,7 @@ QJsonObject StandIn::call(const QUrl &url, const QJsonObject &body, QString &err
         request.setRawHeader("Authorization", "Bearer " + m_token.toUtf8());
     QNetworkReply *reply
         = m_network.post(request, QJsonDocument(body).toJson(QJsonDocument::Compact));
-    QEventLoop loop;
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    QTimer::singleShot(callLimitMs, &loop, &QEventLoop::quit);
-    loop.exec();
-    reply->deleteLater();
-    const QJsonObject envelope = QJsonDocument::fromJson(reply->readAll()).object();
+    const QJsonObject envelope = awaitEnvelope(reply);
     if (!reply->isFinished() || envelope.value(QStringLiteral("code")).toInt(-1) != 0) {
         error = QStringLiteral("%1 failed: %2 %3")
                     .arg(url.path(), reply->errorString(),
