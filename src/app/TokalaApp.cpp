@@ -74,7 +74,11 @@ TokalaApp::TokalaApp(std::unique_ptr<SingleInstance> instance, QObject *parent)
     Shared::updater().setRelauncher([this](const QString &program) { relaunchAs(program); });
 }
 
-TokalaApp::~TokalaApp() = default;
+TokalaApp::~TokalaApp()
+{
+    // The updater outlives this object.
+    Shared::updater().setRelauncher({});
+}
 
 TokalaApp::LaunchOptions TokalaApp::LaunchOptions::fromArguments(const QStringList &arguments)
 {
