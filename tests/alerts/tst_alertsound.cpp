@@ -48,6 +48,9 @@ private Q_SLOTS:
         QCOMPARE(sound.player()->property("source").toUrl(), QUrl(u"qrc:/sounds/duka.wav"_s));
         QVERIFY(loaded("tokala_sound.so"));
         QVERIFY(loaded("libQt6Multimedia.so"));
+        // The sample is read in the background; it is ready (or has failed) before long.
+        // QSoundEffect::Status: Null, Loading, Ready, Error.
+        QTRY_VERIFY(sound.player()->property("status").toInt() >= 2);
 
         // Again: the same player from the start.
         const QObject *player = sound.player();
