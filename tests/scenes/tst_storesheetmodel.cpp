@@ -439,6 +439,10 @@ private Q_SLOTS:
         QCOMPARE(model.loadError(), StoreTexts::signInFirst);
         QCOMPARE(model.data(), std::nullopt);
         QVERIFY(model.mine().isEmpty());
+        // The token leaves the keyring in the background; the test ends once it has.
+        QVERIFY(waitUntil([&] {
+            return !awaitTask(fixture.auth->keychain().get(QStringLiteral("auth_token")));
+        }));
     }
 };
 
