@@ -116,19 +116,40 @@ bool makeBundle(const QString &folder, const QByteArray &version)
             "[Desktop Entry]\nType=Application\nName=tokala " + version + "\nExec=tokala\n", plain);
 }
 
-QMap<QString, QByteArray> snapshot(const QString &folder)
+QString describeFile(int mode, const QByteArray &content)
 {
-    QMap<QString, QByteArray> files;
-    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot | QDir::System,
+    return QStringLiteral("file %1 ").arg(mode, 0, 8)
+        + QString::fromLatin1(content.toPercentEncoding());
+}
+
+QString describeFolder(int mode)
+{
+    return QStringLiteral("dir %1").arg(mode, 0, 8);
+}
+
+FolderSnapshot snapshot(const QString &folder)
+{
+    FolderSnapshot found;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
         QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString path = it.next();
         struct stat status { };
-        ::lstat(QFile::encodeName(path).constData(), &status);
-        files.insert(QDir(folder).relativeFilePath(path),
-            QByteArray::number(status.st_mode, 8) + ':' + readAll(path));
+        if (::lstat(QFile::encodeName(path).constData(), &status) != 0)
+            continue;
+        const int mode = static_cast<int>(status.st_mode & 07777);
+        QString description;
+        if (S_ISREG(status.st_mode))
+            description = describeFile(mode, readAll(path));
+        else if (S_ISDIR(status.st_mode))
+            description = describeFolder(mode);
+        else if (S_ISLNK(status.st_mode))
+            description = QStringLiteral("link ") + QFileInfo(path).symLinkTarget();
+        else
+            description = QStringLiteral("other %1").arg(status.st_mode, 0, 8);
+        found.insert(QDir(folder).relativeFilePath(path), description);
     }
-    return files;
+    return found;
 }
 
 QString sha256Hex(const QByteArray &bytes)

@@ -28,8 +28,14 @@ struct ZipEntry final {
 
 // A small application folder: bin/tokala (0755, a line naming `version`) and a desktop entry.
 [[nodiscard]] bool makeBundle(const QString &folder, const QByteArray &version);
-// Every file of `folder` with its bytes and mode, to compare a folder before and after.
-[[nodiscard]] QMap<QString, QByteArray> snapshot(const QString &folder);
+// Every item below `folder`, links not followed, by relative path: its kind, permission bits and
+// content (exact bytes, percent-encoded) or link target. Two snapshots are equal only when the
+// folders hold the same bytes.
+using FolderSnapshot = QMap<QString, QString>;
+[[nodiscard]] FolderSnapshot snapshot(const QString &folder);
+// How a snapshot describes a file and a folder.
+[[nodiscard]] QString describeFile(int mode, const QByteArray &content);
+[[nodiscard]] QString describeFolder(int mode);
 
 [[nodiscard]] QString sha256Hex(const QByteArray &bytes);
 

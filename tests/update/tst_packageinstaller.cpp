@@ -269,7 +269,7 @@ void TestPackageInstaller::install()
         server.respond(200, zip);
     }
 
-    const QMap<QString, QByteArray> before = snapshot(m_installed);
+    const FolderSnapshot before = snapshot(m_installed);
     test::LogCapture log;
     const UpdateStage outcome = runInstall(manifest);
 

@@ -1,10 +1,11 @@
 // Unpacking an update package: plain files and folders land below the destination with their
 // permission bits; anything that could reach outside it, or that is not a plain file or folder,
 // fails the whole archive without touching what lies beside the destination.
+#include "UpdateFixtures.h"
+
 #include "update/PackageUnpacker.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -18,6 +19,7 @@
 
 using namespace tokala;
 using namespace tokala::update;
+using namespace tokala::updatetest;
 
 namespace {
 
@@ -134,55 +136,23 @@ QByteArray withMode(const QByteArray &zip, const QByteArray &name, quint32 mode)
     return patchCentralRecord(zip, name, modeOffset, 2, mode);
 }
 
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 bool writeFile(const QString &path, const QByteArray &content)
 {
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
 }
 
-// Every object below `root` (not following links): its kind, permission bits and content.
-QMap<QString, QString> snapshot(const QString &root)
-{
-    QMap<QString, QString> found;
-    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-        QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        struct stat status = {};
-        if (::lstat(QFile::encodeName(path).constData(), &status) != 0)
-            continue;
-        const QString mode = QString::number(status.st_mode & 07777, 8);
-        QString description;
-        if (S_ISREG(status.st_mode))
-            description = QStringLiteral("file %1 %2").arg(mode, QString::fromUtf8(readFile(path)));
-        else if (S_ISDIR(status.st_mode))
-            description = QStringLiteral("dir %1").arg(mode);
-        else if (S_ISLNK(status.st_mode))
-            description = QStringLiteral("link ") + QFileInfo(path).symLinkTarget();
-        else
-            description = QStringLiteral("other %1").arg(status.st_mode, 0, 8);
-        found.insert(QDir(root).relativeFilePath(path), description);
-    }
-    return found;
-}
-
 QString file(int mode, const char *content)
 {
-    return QStringLiteral("file %1 %2").arg(QString::number(mode, 8), QString::fromUtf8(content));
+    return describeFile(mode, content);
 }
 
 QString folder(int mode)
 {
-    return QStringLiteral("dir %1").arg(QString::number(mode, 8));
+    return describeFolder(mode);
 }
 
-using Tree = QMap<QString, QString>;
+using Tree = FolderSnapshot;
 
 } // namespace
 

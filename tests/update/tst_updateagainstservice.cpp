@@ -147,7 +147,7 @@ void TestUpdateAgainstService::refusesAReleaseSignedByAnotherKey()
     m_installed = m_folder.filePath(u"lib2/tokala.app"_s);
     QVERIFY(makeBundle(m_installed, "1.0"));
     QVERIFY(!releaseTool({u"sign"_s, u"--key"_s, m_key, m_installed}).isEmpty());
-    const QMap<QString, QByteArray> before = snapshot(m_installed);
+    const FolderSnapshot before = snapshot(m_installed);
     QVERIFY(publish(otherKey));
 
     Updater::Setup setup;
