@@ -148,82 +148,58 @@ void StoreSheetModel::closeForm()
     Q_EMIT formOpened();
 }
 
-void StoreSheetModel::edited()
+void StoreSheetModel::editForm(const std::function<void(SceneForm &)> &change)
 {
+    if (!m_current)
+        return;
+    change(*m_current);
     Q_EMIT formChanged();
     schedulePreview();
 }
 
 void StoreSheetModel::setText(const StoreField &field, const QString &text)
 {
-    if (!m_current)
-        return;
-    m_current->setText(field, text);
-    edited();
+    editForm([&](SceneForm &form) { form.setText(field, text); });
 }
 
 void StoreSheetModel::setNumber(const StoreField &field, qint64 number)
 {
-    if (!m_current)
-        return;
-    m_current->setNumber(field, number);
-    edited();
+    editForm([&](SceneForm &form) { form.setNumber(field, number); });
 }
 
 void StoreSheetModel::setDate(const StoreField &field, QDate day)
 {
-    if (!m_current)
-        return;
-    m_current->setDate(field, day);
-    edited();
+    editForm([&](SceneForm &form) { form.setDate(field, day); });
 }
 
 void StoreSheetModel::setTime(const StoreField &field, QTime time)
 {
-    if (!m_current)
-        return;
-    m_current->setTime(field, time);
-    edited();
+    editForm([&](SceneForm &form) { form.setTime(field, time); });
 }
 
 void StoreSheetModel::setTimeAt(const StoreField &field, qsizetype row, QTime time)
 {
-    if (!m_current)
-        return;
-    m_current->setTimeAt(field, row, time);
-    edited();
+    editForm([&](SceneForm &form) { form.setTimeAt(field, row, time); });
 }
 
 void StoreSheetModel::addTime(const StoreField &field)
 {
-    if (!m_current)
-        return;
-    m_current->addTime(field);
-    edited();
+    editForm([&](SceneForm &form) { form.addTime(field); });
 }
 
 void StoreSheetModel::removeTimeAt(const StoreField &field, qsizetype row)
 {
-    if (!m_current)
-        return;
-    m_current->removeTimeAt(field, row);
-    edited();
+    editForm([&](SceneForm &form) { form.removeTimeAt(field, row); });
 }
 
 void StoreSheetModel::selectOption(const StoreField &field, int index)
 {
-    if (!m_current)
-        return;
-    m_current->selectOption(field, index);
-    edited();
+    editForm([&](SceneForm &form) { form.selectOption(field, index); });
 }
 
 void StoreSheetModel::toggleWeekday(const StoreField &field, int weekday)
 {
-    if (!m_current)
-        return;
-    m_current->toggleWeekday(field, weekday);
-    edited();
+    editForm([&](SceneForm &form) { form.toggleWeekday(field, weekday); });
 }
 
 void StoreSheetModel::tapChannel(const QString &key)

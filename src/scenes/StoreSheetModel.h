@@ -14,6 +14,7 @@
 #include <QCoroTask>
 
 #include <chrono>
+#include <functional>
 #include <optional>
 
 namespace tokala {
@@ -121,7 +122,8 @@ private:
     static QCoro::Task<> reloadAll(QPointer<StoreSheetModel> self);
 
     [[nodiscard]] Token token() const;
-    void edited();
+    // Applies `change` to the open form and asks for a new preview; nothing when none is open.
+    void editForm(const std::function<void(SceneForm &)> &change);
     void schedulePreview();
     void cancelPreview();
     void installFinished(const APIResult<void> &result);
