@@ -1,7 +1,7 @@
 #include "app/Popover.h"
 
 #include "panel/PanelView.h"
-#include "ui/Brand.h"
+#include "ui/Controls.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -53,10 +53,7 @@ Popover::Popover(QWidget *parent)
     setAttribute(Qt::WA_NoMouseReplay);
     setFixedSize(contentSize);
 
-    QPalette background = palette();
-    background.setColor(QPalette::Window, Brand::canvas);
-    setPalette(background);
-    setAutoFillBackground(true);
+    Controls::fillWithCanvas(this);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -71,10 +71,7 @@ NewReminderSheet::NewReminderSheet(ReminderStore &store, AuthStore &auth, QWidge
     , m_form(store, auth)
 {
     setObjectName(QStringLiteral("editor"));
-    setAutoFillBackground(true);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, Brand::canvas);
-    setPalette(palette);
+    Controls::fillWithCanvas(this);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

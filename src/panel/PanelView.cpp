@@ -12,6 +12,7 @@
 #include "store/ReminderStore.h"
 #include "time/BeijingClock.h"
 #include "ui/Brand.h"
+#include "ui/Controls.h"
 #include "ui/Spinner.h"
 #include "util/Detached.h"
 
@@ -43,10 +44,7 @@ PanelView::PanelView(AuthStore &auth, ReminderStore &store, Layout layout, QWidg
     setFixedWidth(layout.compact ? compactWidth : fullWidth);
     if (!layout.compact)
         setFixedHeight(fullHeight);
-    setAutoFillBackground(true);
-    QPalette canvas = palette();
-    canvas.setColor(QPalette::Window, Brand::canvas);
-    setPalette(canvas);
+    Controls::fillWithCanvas(this);
 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);

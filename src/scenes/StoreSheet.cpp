@@ -5,6 +5,7 @@
 #include "scenes/StoreListPage.h"
 #include "scenes/StoreTexts.h"
 #include "ui/Brand.h"
+#include "ui/Controls.h"
 #include "ui/Style.h"
 #include "ui/Symbols.h"
 #include "util/ShortText.h"
@@ -36,10 +37,7 @@ StoreSheet::StoreSheet(
     , m_auth(auth)
 {
     setObjectName(QStringLiteral("store"));
-    setAutoFillBackground(true);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, Brand::canvas);
-    setPalette(palette);
+    Controls::fillWithCanvas(this);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

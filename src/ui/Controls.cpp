@@ -4,6 +4,7 @@
 #include "ui/Style.h"
 
 #include <QLabel>
+#include <QPalette>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -52,6 +53,14 @@ QPushButton *actionButton(const QString &text, bool prominent, QWidget *parent)
                        "QPushButton:disabled { background: %2; color: white; }")
             .arg(colours, Brand::light.name()));
     return button;
+}
+
+void fillWithCanvas(QWidget *widget)
+{
+    QPalette canvas = widget->palette();
+    canvas.setColor(QPalette::Window, Brand::canvas);
+    widget->setPalette(canvas);
+    widget->setAutoFillBackground(true);
 }
 
 } // namespace tokala::Controls

@@ -20,4 +20,7 @@ namespace tokala::Controls {
 // A footer button; the prominent one is filled with the brand colour.
 [[nodiscard]] QPushButton *actionButton(const QString &text, bool prominent, QWidget *parent);
 
+// Paints `widget`'s background in the window canvas colour (Brand::canvas).
+void fillWithCanvas(QWidget *widget);
+
 } // namespace tokala::Controls
