@@ -4,7 +4,6 @@
 #include "app/TokalaApp.h"
 #include "platform/SessionBusLoss.h"
 #include "platform/TerminationSignals.h"
-#include "service/CertificateTrust.h"
 #include "update/Updater.h"
 #include "util/Logging.h"
 
@@ -43,9 +42,6 @@ int main(int argc, char *argv[])
         QApplication::quit();
     });
     tokala::surviveSessionBusLoss();
-    // A certificate authority of one's own (a test service, a company proxy), as OpenSSL's tools
-    // take it.
-    tokala::CertificateTrust::trustCertificatesFromEnvironment();
 
     auto instance
         = std::make_unique<tokala::SingleInstance>(tokala::SingleInstance::defaultSocketPath());

@@ -2,6 +2,7 @@
 
 #include "service/AnswerSizeLimit.h"
 #include "service/AppConfig.h"
+#include "service/CertificateTrust.h"
 #include "service/NetworkErrorText.h"
 #include "util/Timer.h"
 
@@ -26,6 +27,7 @@ using ReplyHandle = std::unique_ptr<QNetworkReply, ReplyDeleter>;
 QNetworkRequest buildRequest(
     const QUrl &url, const Token &token, const APIClient::Timeouts &timeouts)
 {
+    CertificateTrust::prepareFor(url);
     QNetworkRequest request(url);
     request.setTransferTimeout(timeouts.idleMs);
     request.setAttribute(

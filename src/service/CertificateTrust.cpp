@@ -5,6 +5,7 @@
 
 #include <QSslCertificate>
 #include <QSslConfiguration>
+#include <QUrl>
 
 namespace tokala {
 
@@ -14,6 +15,15 @@ int CertificateTrust::trustCertificatesFromEnvironment()
     if (path.isEmpty())
         return 0;
     return trustCertificatesFrom(path);
+}
+
+void CertificateTrust::prepareFor(const QUrl &url)
+{
+    static bool applied = false;
+    if (applied || url.scheme() != QLatin1String("https"))
+        return;
+    applied = true;
+    trustCertificatesFromEnvironment();
 }
 
 int CertificateTrust::trustCertificatesFrom(const QString &path)

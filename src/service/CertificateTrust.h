@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class QUrl;
+
 namespace tokala::CertificateTrust {
 
 inline constexpr char certificateFileVariable[] = "SSL_CERT_FILE";
@@ -14,6 +16,12 @@ inline constexpr qint64 maxFileBytes = 4 * 1024 * 1024;
 // A missing, odd (not a regular file, too large) or certificate-free file changes nothing and
 // is reported in the log. Returns how many certificates were added.
 int trustCertificatesFromEnvironment();
+
+// Called before every request: the first time an https address is asked for, applies
+// trustCertificatesFromEnvironment(). Reading and parsing a system-wide bundle costs about
+// 100 ms of CPU and loads OpenSSL, which a session that never speaks TLS (a service on
+// 127.0.0.1 over plain HTTP) should not pay at start. Main thread only, as every request is.
+void prepareFor(const QUrl &url);
 
 // The same for a given file.
 int trustCertificatesFrom(const QString &path);

@@ -2,6 +2,7 @@
 
 #include "service/AnswerSizeLimit.h"
 #include "service/BJ.h"
+#include "service/CertificateTrust.h"
 #include "service/NetworkErrorText.h"
 #include "time/UnixTime.h"
 #include "util/JsonDecode.h"
@@ -42,6 +43,7 @@ struct Source final {
 
 [[nodiscard]] QNetworkRequest buildRequest(const QUrl &url)
 {
+    CertificateTrust::prepareFor(url);
     QNetworkRequest request(url);
     request.setAttribute(
         QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);

@@ -1,5 +1,6 @@
 #include "update/PackageDownload.h"
 
+#include "service/CertificateTrust.h"
 #include "service/NetworkErrorText.h"
 
 #include <QCoroNetworkReply>
@@ -112,6 +113,7 @@ QCoro::Task<Expected<void, UpdateError>> PackageDownload::fetch(Request request)
     transfer->file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 
     const std::unique_ptr<QNetworkAccessManager, LaterDeleter> manager(new QNetworkAccessManager);
+    CertificateTrust::prepareFor(request.url);
     QNetworkRequest httpRequest(request.url);
     httpRequest.setTransferTimeout(idleTimeoutMs);
     const std::unique_ptr<QNetworkReply, LaterDeleter> reply(manager->get(httpRequest));

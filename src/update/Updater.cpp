@@ -2,6 +2,7 @@
 
 #include "service/AnswerSizeLimit.h"
 #include "service/AppConfig.h"
+#include "service/CertificateTrust.h"
 #include "service/NetworkErrorText.h"
 #include "update/BundleLocation.h"
 #include "update/PackageInstaller.h"
@@ -30,6 +31,7 @@ struct LaterDeleter final {
 QCoro::Task<Expected<std::optional<UpdateManifest>, QString>> readFeed(QUrl url)
 {
     const std::unique_ptr<QNetworkAccessManager, LaterDeleter> manager(new QNetworkAccessManager);
+    CertificateTrust::prepareFor(url);
     QNetworkRequest request(url);
     request.setTransferTimeout(Updater::feedTimeoutMs);
     const std::unique_ptr<QNetworkReply, LaterDeleter> reply(manager->get(request));

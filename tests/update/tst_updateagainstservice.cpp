@@ -12,6 +12,8 @@
 #include <QDir>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QSslCertificate>
+#include <QSslConfiguration>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -72,7 +74,13 @@ private:
 void TestUpdateAgainstService::initTestCase()
 {
     QVERIFY(m_folder.isValid());
-    QCOMPARE(CertificateTrust::trustCertificatesFrom(testCertificateFile()), 1);
+    // As a user would point the program at an authority of their own: the first https request
+    // applies it, a plain http one leaves TLS alone.
+    qputenv(CertificateTrust::certificateFileVariable, testCertificateFile().toUtf8());
+    const QList<QSslCertificate> ours = QSslCertificate::fromPath(testCertificateFile());
+    QCOMPARE(ours.size(), 1);
+    CertificateTrust::prepareFor(QUrl(u"http://127.0.0.1:9/feed"_s));
+    QVERIFY(!QSslConfiguration::defaultConfiguration().caCertificates().contains(ours.first()));
     m_key = m_folder.filePath(u"release-key.pem"_s);
     QVERIFY(!releaseTool({u"keygen"_s, m_key}).isEmpty());
 }
