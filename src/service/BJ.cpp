@@ -3,9 +3,10 @@
 #include "util/Clock.h"
 
 #include <QList>
-#include <QRegularExpression>
 
+#include <algorithm>
 #include <limits>
+#include <utility>
 
 namespace tokala::BJ {
 namespace {
@@ -46,9 +47,43 @@ bool fitsInt(qint64 number)
     return number >= std::numeric_limits<int>::min() && number <= std::numeric_limits<int>::max();
 }
 
-int digits(const QRegularExpressionMatch &match, int group)
+// The number written by exactly `count` ASCII digits at `at`; -1 when they are not all there.
+// Read by hand, not by a regular expression: these run for every date of every answer, and
+// keeping PCRE out of the start costs nothing in clarity for fixed-width fields.
+int digitsAt(QStringView text, qsizetype at, qsizetype count)
 {
-    return match.capturedView(group).toInt();
+    if (at < 0 || at + count > text.size())
+        return -1;
+    int value = 0;
+    for (qsizetype i = at; i < at + count; ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (c < u'0' || c > u'9')
+            return -1;
+        value = value * 10 + (c - u'0');
+    }
+    return value;
+}
+
+bool isAt(QStringView text, qsizetype at, QStringView characters)
+{
+    return at < text.size() && characters.contains(text.at(at));
+}
+
+// "yyyy-MM-dd?HH:mm:ss" at the start of `text`, where `?` is one of `separators`; nothing when
+// the shape or the values are wrong.
+std::optional<std::pair<QDate, QTime>> dayAndTime(QStringView text, QStringView separators)
+{
+    const int fields[] = {digitsAt(text, 0, 4), digitsAt(text, 5, 2), digitsAt(text, 8, 2),
+        digitsAt(text, 11, 2), digitsAt(text, 14, 2), digitsAt(text, 17, 2)};
+    if (std::ranges::any_of(fields, [](int field) { return field < 0; }) || !isAt(text, 4, u"-")
+        || !isAt(text, 7, u"-") || !isAt(text, 10, separators) || !isAt(text, 13, u":")
+        || !isAt(text, 16, u":"))
+        return std::nullopt;
+    const QDate date(fields[0], fields[1], fields[2]);
+    const QTime time(fields[3], fields[4], fields[5]);
+    if (!date.isValid() || !time.isValid())
+        return std::nullopt;
+    return std::pair(date, time);
 }
 
 // The first three digits of a fraction of a second, as milliseconds; the rest is below what we
@@ -61,40 +96,53 @@ int milliseconds(QStringView fraction)
     return value;
 }
 
+// The zone designator of an RFC 3339 date-time as seconds east of UTC: "Z", or "+HH:MM"/"-HH:MM".
+std::optional<int> zoneOffset(QStringView zone)
+{
+    if (zone == u"Z" || zone == u"z")
+        return 0;
+    const int hours = digitsAt(zone, 1, 2);
+    const int minutes = digitsAt(zone, 4, 2);
+    if (zone.size() != 6 || !isAt(zone, 0, u"+-") || !isAt(zone, 3, u":") || hours < 0 || hours > 23
+        || minutes < 0 || minutes > 59)
+        return std::nullopt;
+    return (zone.front() == u'-' ? -1 : 1) * (hours * 3600 + minutes * 60);
+}
+
 // An RFC 3339 date-time, with or without fractional seconds; the zone designator is required.
 std::optional<QDateTime> parseInternetDateTime(const QString &text)
 {
-    static const QRegularExpression pattern(QRegularExpression::anchoredPattern(QStringLiteral(
-        "([0-9]{4})-([0-9]{2})-([0-9]{2})[Tt]([0-9]{2}):([0-9]{2}):([0-9]{2})(?:\\.([0-9]+))?"
-        "(?:([Zz])|([+-])([0-9]{2}):([0-9]{2}))")));
-    const QRegularExpressionMatch match = pattern.match(text);
-    if (!match.hasMatch())
+    const std::optional<std::pair<QDate, QTime>> start = dayAndTime(text, u"Tt");
+    if (!start)
         return std::nullopt;
-    const QDate date(digits(match, 1), digits(match, 2), digits(match, 3));
-    const QTime time(
-        digits(match, 4), digits(match, 5), digits(match, 6), milliseconds(match.capturedView(7)));
-    const int offsetHours = match.hasCaptured(8) ? 0 : digits(match, 10);
-    const int offsetMinutes = match.hasCaptured(8) ? 0 : digits(match, 11);
-    if (!date.isValid() || !time.isValid() || offsetHours > 23 || offsetMinutes > 59)
+    qsizetype at = 19;
+    QStringView fraction;
+    if (isAt(text, at, u".")) {
+        qsizetype end = at + 1;
+        while (digitsAt(text, end, 1) >= 0)
+            ++end;
+        fraction = QStringView(text).sliced(at + 1, end - at - 1);
+        if (fraction.isEmpty())
+            return std::nullopt;
+        at = end;
+    }
+    const std::optional<int> offset = zoneOffset(QStringView(text).sliced(at));
+    if (!offset)
         return std::nullopt;
-    const int sign = match.capturedView(9) == u"-" ? -1 : 1;
-    const QDateTime moment(date, time, QTimeZone(sign * (offsetHours * 3600 + offsetMinutes * 60)));
+    const auto &[date, time] = *start;
+    const QDateTime moment(date,
+        QTime(time.hour(), time.minute(), time.second(), milliseconds(fraction)),
+        QTimeZone(*offset));
     return moment.isValid() ? std::optional(moment) : std::nullopt;
 }
 
 // "yyyy-MM-dd HH:mm:ss", read as UTC.
 std::optional<QDateTime> parseUtcDateTime(const QString &text)
 {
-    static const QRegularExpression pattern(QRegularExpression::anchoredPattern(
-        QStringLiteral("([0-9]{4})-([0-9]{2})-([0-9]{2}) ([0-9]{2}):([0-9]{2}):([0-9]{2})")));
-    const QRegularExpressionMatch match = pattern.match(text);
-    if (!match.hasMatch())
+    const std::optional<std::pair<QDate, QTime>> start = dayAndTime(text, u" ");
+    if (!start || text.size() != 19)
         return std::nullopt;
-    const QDate date(digits(match, 1), digits(match, 2), digits(match, 3));
-    const QTime time(digits(match, 4), digits(match, 5), digits(match, 6));
-    if (!date.isValid() || !time.isValid())
-        return std::nullopt;
-    return QDateTime(date, time, Qt::UTC);
+    return QDateTime(start->first, start->second, Qt::UTC);
 }
 } // namespace
 

@@ -17,6 +17,8 @@ private Q_SLOTS:
     void moment();
     void today_data();
     void today();
+    void serviceInstant_data();
+    void serviceInstant();
 };
 
 void TestBJ::timeZoneIsShanghai()
@@ -120,6 +122,52 @@ void TestBJ::today()
     QCOMPARE(BJ::today(offset).text(), expected);
     if (offset == 0)
         QCOMPARE(BJ::today().text(), expected);
+}
+
+void TestBJ::serviceInstant_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QDateTime>("expected"); // invalid: not an instant
+
+    const auto at = [](int hour, int minute, int second, int ms = 0) {
+        return QDateTime(QDate(2026, 5, 7), QTime(hour, minute, second, ms), Qt::UTC);
+    };
+    QTest::newRow("UTC") << u"2026-05-07T06:30:00Z"_s << at(6, 30, 0);
+    QTest::newRow("lower-case t and z") << u"2026-05-07t06:30:00z"_s << at(6, 30, 0);
+    QTest::newRow("milliseconds") << u"2026-05-07T06:30:00.123Z"_s << at(6, 30, 0, 123);
+    QTest::newRow("one fraction digit") << u"2026-05-07T06:30:00.5Z"_s << at(6, 30, 0, 500);
+    QTest::newRow("fraction beyond milliseconds")
+        << u"2026-05-07T06:30:00.123456789Z"_s << at(6, 30, 0, 123);
+    QTest::newRow("China's offset") << u"2026-05-07T14:30:00+08:00"_s << at(6, 30, 0);
+    QTest::newRow("negative offset") << u"2026-05-07T01:00:00-05:30"_s << at(6, 30, 0);
+    QTest::newRow("server's UTC form") << u"2026-05-07 06:30:00"_s << at(6, 30, 0);
+
+    const QDateTime none;
+    QTest::newRow("empty") << QString() << none;
+    QTest::newRow("no zone") << u"2026-05-07T06:30:00"_s << none;
+    QTest::newRow("empty fraction") << u"2026-05-07T06:30:00.Z"_s << none;
+    QTest::newRow("offset without colon") << u"2026-05-07T14:30:00+0800"_s << none;
+    QTest::newRow("offset hour 24") << u"2026-05-07T14:30:00+24:00"_s << none;
+    QTest::newRow("offset minute 60") << u"2026-05-07T14:30:00+08:60"_s << none;
+    QTest::newRow("text after the zone") << u"2026-05-07T06:30:00Zx"_s << none;
+    QTest::newRow("hour 24") << u"2026-05-07T24:00:00Z"_s << none;
+    QTest::newRow("30 February") << u"2026-02-30T06:30:00Z"_s << none;
+    QTest::newRow("short year") << u"226-05-07T06:30:00Z"_s << none;
+    QTest::newRow("full-width digit") << u"2026-05-07T0６:30:00Z"_s << none;
+    QTest::newRow("wrong separator") << u"2026/05/07T06:30:00Z"_s << none;
+    QTest::newRow("UTC form with text after") << u"2026-05-07 06:30:00x"_s << none;
+    QTest::newRow("UTC form with a zone") << u"2026-05-07 06:30:00Z"_s << none;
+    QTest::newRow("cut short") << u"2026-05-07T06:3"_s << none;
+}
+
+void TestBJ::serviceInstant()
+{
+    QFETCH(QString, text);
+    QFETCH(QDateTime, expected);
+    const std::optional<QDateTime> instant = BJ::serviceInstant(text);
+    QCOMPARE(instant.has_value(), expected.isValid());
+    if (instant)
+        QCOMPARE(instant->toUTC(), expected);
 }
 
 QTEST_GUILESS_MAIN(TestBJ)
