@@ -1,16 +1,17 @@
 #include "update/PackageInstaller.h"
 
-#include "bundle/BundleSignature.h"
+#include "proof/ProofEntry.h"
 #include "update/BundleSwap.h"
 #include "update/PackageDigest.h"
 #include "update/PackageDownload.h"
-#include "update/PackageUnpacker.h"
 #include "update/UpdateError.h"
 #include "util/Logging.h"
 
+#include <QCoreApplication>
 #include <QCoroFuture>
 #include <QDir>
 #include <QFileInfo>
+#include <QLibrary>
 #include <QStringList>
 #include <QUrl>
 #include <QUuid>
@@ -43,6 +44,36 @@ UpdateStage stageOf(const StepFailure &failure)
     return UpdateStage::failed(UpdateTexts::failedPrefix + failure.error.msg);
 }
 
+// Where the proof module is: beside the program's folder, as the sound's player is.
+QString proofModulePath()
+{
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/../lib/")
+        + QLatin1StringView(proof::moduleFileName);
+}
+
+StepFailure failureOf(const proof::ProofOutcome &outcome)
+{
+    switch (outcome.problem) {
+    case proof::ProofProblem::unpackFailed:
+        return installFailure(UpdateTexts::unpackFailed, outcome.detail);
+    case proof::ProofProblem::noBundle:
+        return installFailure(UpdateTexts::noBundle);
+    case proof::ProofProblem::signatureUnreadable:
+        return installFailure(UpdateTexts::signatureUnreadable);
+    case proof::ProofProblem::signatureInvalid:
+        return installFailure(UpdateTexts::signatureInvalid);
+    case proof::ProofProblem::identityMissing:
+        return installFailure(UpdateTexts::identityMissing);
+    case proof::ProofProblem::otherDeveloper:
+    case proof::ProofProblem::none:
+        break;
+    }
+    StepFailure failure = installFailure(UpdateTexts::otherDeveloper);
+    failure.notes.append(QStringLiteral("Team ID 不符 当前=") + outcome.runningIdentity
+        + QStringLiteral(" 新包=") + outcome.newIdentity);
+    return failure;
+}
+
 // The proofs after the download, on a worker thread: they read every byte of the package and
 // of the unpacked folder. Returns the new application folder.
 Expected<QString, StepFailure> prove(const QString &package, const QString &expectedDigest,
@@ -57,31 +88,17 @@ Expected<QString, StepFailure> prove(const QString &package, const QString &expe
                 + *digest}});
     }
 
-    const QString unpacked = work + QStringLiteral("/x");
-    if (const Expected<void, QString> done = PackageUnpacker::unpack(package, unpacked); !done)
-        return unexpected(installFailure(UpdateTexts::unpackFailed, done.error()));
-    const QString app = PackageUnpacker::findBundle(unpacked);
-    if (app.isEmpty())
-        return unexpected(installFailure(UpdateTexts::noBundle));
-
-    const Expected<QString, bundle::BundleSignature::Problem> signer
-        = bundle::BundleSignature::verify(app);
-    if (!signer) {
-        return unexpected(
-            installFailure(signer.error() == bundle::BundleSignature::Problem::unreadable
-                    ? UpdateTexts::signatureUnreadable
-                    : UpdateTexts::signatureInvalid));
-    }
-    const QString current = bundle::BundleSignature::identity(runningBundle);
-    if (current.isEmpty() || signer->isEmpty())
-        return unexpected(installFailure(UpdateTexts::identityMissing));
-    if (current != *signer) {
-        StepFailure failure = installFailure(UpdateTexts::otherDeveloper);
-        failure.notes.append(
-            QStringLiteral("Team ID 不符 当前=") + current + QStringLiteral(" 新包=") + *signer);
-        return unexpected(failure);
-    }
-    return app;
+    QLibrary module(proofModulePath());
+    const auto proveFolder
+        = reinterpret_cast<proof::ProveFunction>(module.resolve(proof::proveFunctionName));
+    if (!proveFolder)
+        return unexpected(installFailure(UpdateTexts::proofModuleMissing, module.errorString()));
+    const proof::ProofRequest request {package, work + QStringLiteral("/x"), runningBundle};
+    proof::ProofOutcome outcome;
+    proveFolder(&request, &outcome); // the module stays loaded: QLibrary does not unload it
+    if (outcome.problem != proof::ProofProblem::none)
+        return unexpected(failureOf(outcome));
+    return outcome.app;
 }
 
 QCoro::Task<> removeFolder(QString folder)
@@ -105,9 +122,7 @@ QCoro::Task<Expected<void, StepFailure>> downloadAndReplace(UpdateManifest manif
     report(UpdateStage::verifying());
     const Expected<QString, StepFailure> app
         = co_await QtConcurrent::run([package, digest = manifest.sha256, work, runningBundle] {
-              Expected<QString, StepFailure> proven = prove(package, digest, work, runningBundle);
-              bundle::SigningKey::releaseThreadState();
-              return proven;
+              return prove(package, digest, work, runningBundle);
           });
     if (!app)
         co_return unexpected(app.error());

@@ -28,6 +28,8 @@ inline const QString signatureUnreadable = QStringLiteral("读不出新包的签
 inline const QString signatureInvalid = QStringLiteral("新包签名无效");
 inline const QString identityMissing = QStringLiteral("拿不到签名信息");
 inline const QString otherDeveloper = QStringLiteral("新包不是同一个开发者签的，已拒绝");
+// Our own addition: the proofs live in a module of the installed folder (lib/tokala_proof.so).
+inline const QString proofModuleMissing = QStringLiteral("缺少升级校验组件");
 inline const QString tooLarge = QStringLiteral("下载的包比清单写明的大，已停止下载");
 inline const QString checkFailed = QStringLiteral("检查更新失败，请稍后再试");
 inline const QString usePackageManager = QStringLiteral("请用系统的软件包管理器更新");

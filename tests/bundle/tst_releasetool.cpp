@@ -5,7 +5,7 @@
 #include "bundle/BundleManifest.h"
 #include "bundle/BundleSignature.h"
 #include "bundle/SigningKey.h"
-#include "update/PackageUnpacker.h"
+#include "proof/PackageUnpacker.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -306,9 +306,9 @@ private Q_SLOTS:
         // Unpacked as the program's updater unpacks it.
         QTemporaryDir unpacked;
         const QString destination = unpacked.filePath(QStringLiteral("x"));
-        const auto done = update::PackageUnpacker::unpack(packed(release), destination);
+        const auto done = proof::PackageUnpacker::unpack(packed(release), destination);
         QVERIFY2(done.hasValue(), qPrintable(done.error()));
-        const QString app = update::PackageUnpacker::findBundle(destination);
+        const QString app = proof::PackageUnpacker::findBundle(destination);
         QCOMPARE(app, destination + QStringLiteral("/tokala.app"));
         QCOMPARE(modeOf(app + QStringLiteral("/bin/tokala")), 0755);
         const auto verified = BundleSignature::verify(app);

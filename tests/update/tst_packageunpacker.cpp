@@ -3,7 +3,7 @@
 // fails the whole archive without touching what lies beside the destination.
 #include "UpdateFixtures.h"
 
-#include "update/PackageUnpacker.h"
+#include "proof/PackageUnpacker.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,7 +18,7 @@
 #include <sys/stat.h>
 
 using namespace tokala;
-using namespace tokala::update;
+using namespace tokala::proof;
 using namespace tokala::updatetest;
 
 namespace {

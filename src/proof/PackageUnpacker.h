@@ -4,7 +4,7 @@
 
 #include <QString>
 
-namespace tokala::update {
+namespace tokala::proof {
 
 // Unpacks an update package (a zip archive) with libarchive, refusing anything that could
 // write outside the destination or create something other than plain files and folders.
@@ -32,4 +32,4 @@ struct Limits final {
 
 } // namespace PackageUnpacker
 
-} // namespace tokala::update
+} // namespace tokala::proof

@@ -1,4 +1,4 @@
-#include "update/PackageUnpacker.h"
+#include "proof/PackageUnpacker.h"
 
 #include <QByteArrayList>
 #include <QDir>
@@ -14,7 +14,7 @@
 #include <memory>
 #include <sys/stat.h>
 
-namespace tokala::update::PackageUnpacker {
+namespace tokala::proof::PackageUnpacker {
 
 namespace {
 
@@ -261,4 +261,4 @@ QString findBundle(const QString &destination)
     return found;
 }
 
-} // namespace tokala::update::PackageUnpacker
+} // namespace tokala::proof::PackageUnpacker
