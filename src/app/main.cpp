@@ -2,7 +2,6 @@
 #include "app/ScreenshotTour.h"
 #include "app/SingleInstance.h"
 #include "app/TokalaApp.h"
-#include "platform/SessionBusLoss.h"
 #include "platform/TerminationSignals.h"
 #include "update/Updater.h"
 #include "util/Logging.h"
@@ -41,7 +40,6 @@ int main(int argc, char *argv[])
         QApplication::closeAllWindows();
         QApplication::quit();
     });
-    tokala::surviveSessionBusLoss();
 
     auto instance
         = std::make_unique<tokala::SingleInstance>(tokala::SingleInstance::defaultSocketPath());

@@ -320,12 +320,12 @@ private Q_SLOTS:
             }
             return false;
         };
-        // The token came from the keyring, over GLib's connection to the bus.
+        // The token came from the keyring, over the session bus.
         QTRY_VERIFY2_WITH_TIMEOUT(askedWithToken(), qPrintable(program.log()), startupTimeoutMs);
         QVERIFY2(program.running(), qPrintable(program.log()));
 
         m_session->stopBus();
-        // A request handled after the bus went away: by then GLib has seen its connection close.
+        // A request handled after the bus went away: by then Qt D-Bus has seen its connection close.
         QVERIFY(activate());
         QTRY_VERIFY2_WITH_TIMEOUT(
             program.log().contains(u"[app] 再次启动：显示已打开的窗口"_s) || !program.running(),

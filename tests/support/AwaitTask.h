@@ -53,7 +53,7 @@ inline void awaitTask(QCoro::Task<> task, int timeoutMs = 20'000)
 
 // Runs the event loop until `condition` holds, checking it every few milliseconds; false when it
 // still does not hold after `timeoutMs`. Unlike QTest::qWaitFor this runs a real event loop, which
-// some services (the keyring's GLib callbacks) need.
+// some services (D-Bus answers delivered by the event loop) need.
 template <typename Condition>
 [[nodiscard]] bool waitUntil(Condition condition, int timeoutMs = 10'000)
 {
