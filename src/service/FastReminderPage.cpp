@@ -147,8 +147,9 @@ std::optional<ReminderPage> pageOf(const SimdObjectReader &data)
 std::optional<APIEnvelope<ReminderPage>> FastEnvelopeDecoder<ReminderPage>::decode(
     const QByteArray &body)
 {
-    // Parsing allocates in proportion to the body; one parser per thread keeps its buffers.
-    thread_local simdjson::dom::parser parser;
+    // A parser of its own for each answer: its buffers are about three times the body, and a
+    // program that parses a page every few minutes should not keep them between pages.
+    simdjson::dom::parser parser;
     simdjson::dom::element root;
     if (parser.parse(body.constData(), size_t(body.size())).get(root) != simdjson::SUCCESS
         || !root.is_object())
