@@ -21,6 +21,7 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -49,6 +50,7 @@ struct Settings final {
     int settleMs = 3'000; // from the first paint to the memory readings
     int idleSettleMs = 10'000; // from the start to the first count of wake-ups
     int idleMs = 30'000; // between the two counts
+    QString mapsFolder; // where each program's last /proc/<pid>/smaps is kept, when set
 };
 
 struct Programs final {
@@ -103,6 +105,15 @@ std::optional<qint64> firstPaintCpuMs(const QString &markFile)
     return match.hasMatch() ? std::optional(match.captured(1).toLongLong()) : std::nullopt;
 }
 
+// /proc files announce no size, so they are read to the end rather than copied.
+void keepMaps(qint64 pid, const QString &copyStem)
+{
+    QFile maps(QStringLiteral("/proc/%1/smaps").arg(pid));
+    QFile copy(copyStem + QStringLiteral(".smaps"));
+    if (maps.open(QIODevice::ReadOnly) && copy.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        copy.write(maps.readAll());
+}
+
 // One start with its window, offscreen: the first paint's CPU time, then the memory once settled
 // (from the start, when no first paint is marked).
 std::optional<StartFigures> measureStart(
@@ -125,6 +136,8 @@ std::optional<StartFigures> measureStart(
         report(QStringLiteral("%1 ended early:\n%2").arg(program, subject.logTail()));
         return std::nullopt;
     }
+    if (!settings.mapsFolder.isEmpty())
+        keepMaps(subject.pid(), settings.mapsFolder + u'/' + QFileInfo(program).fileName());
     StartFigures figures {double(*resident) / kibPerMib, double(*anonymous) / kibPerMib, {}};
     if (cpuMs)
         figures.firstPaintCpuMs = double(*cpuMs);
@@ -215,7 +228,11 @@ std::optional<Settings> parse(const QCoreApplication &app)
     const QCommandLineOption idle(QStringLiteral("idle-seconds"),
         QStringLiteral("Wake-ups are counted over this long (30; 0: not measured)."),
         QStringLiteral("S"), QString::number(defaults.idleMs / 1000));
-    parser.addOptions({rounds, reminders, settle, idleSettle, idle});
+    const QCommandLineOption maps(QStringLiteral("keep-maps"),
+        QStringLiteral("Keeps each program's memory map (/proc/<pid>/smaps) of the last round in "
+                       "this folder, to see where the memory goes."),
+        QStringLiteral("FOLDER"));
+    parser.addOptions({rounds, reminders, settle, idleSettle, idle, maps});
     parser.process(app);
 
     const auto number = [&](const QCommandLineOption &option, int minimum) -> std::optional<int> {
@@ -231,8 +248,8 @@ std::optional<Settings> parse(const QCoreApplication &app)
             return std::nullopt;
         }
     }
-    return Settings {
-        *values[0], *values[1], *values[2] * 1000, *values[3] * 1000, *values[4] * 1000};
+    return Settings {*values[0], *values[1], *values[2] * 1000, *values[3] * 1000,
+        *values[4] * 1000, parser.value(maps)};
 }
 
 // The login token into the session's keyring, where tokala reads it at start.
