@@ -12,13 +12,11 @@ AccountGate::AccountGate(AuthStore &auth, QWidget *content, QWidget *parent)
     : QStackedWidget(parent)
     , m_auth(auth)
     , m_checking(new QWidget(this))
-    , m_login(new LoginView(auth, this))
     , m_content(content)
 {
     auto *centre = new QVBoxLayout(m_checking);
     centre->addWidget(new Spinner(m_checking), 0, Qt::AlignCenter);
     addWidget(m_checking);
-    addWidget(m_login);
     addWidget(m_content);
     connect(&m_auth, &AuthStore::stateChanged, this, &AccountGate::follow);
     follow();
@@ -32,6 +30,11 @@ void AccountGate::follow()
         break;
     case AuthStore::LoginState::loggedOut:
     case AuthStore::LoginState::loggingIn:
+        // Built the first time it is needed: a signed-in start never pays for it.
+        if (!m_login) {
+            m_login = new LoginView(m_auth, this);
+            addWidget(m_login);
+        }
         setCurrentWidget(m_login);
         break;
     case AuthStore::LoginState::loggedIn:

@@ -17,6 +17,7 @@ public:
     AccountGate(AuthStore &auth, QWidget *content, QWidget *parent = nullptr);
     Q_DISABLE_COPY_MOVE(AccountGate)
 
+    // The login screen; null until it was first shown.
     [[nodiscard]] LoginView *loginView() const { return m_login; }
 
 private:

@@ -27,8 +27,7 @@ FullBody::FullBody(PanelEnvironment &environment, DayKey selectedDay, QWidget *p
     m_tabs = new ModeTabs(this);
     connect(m_tabs, &ModeTabs::modeClicked, this, &FullBody::setMode);
     column->addWidget(m_tabs);
-    m_search = new SearchBar(environment.store(), this);
-    column->addWidget(m_search);
+    // The search field (below the tabs) is built when a tab with a search first shows.
     m_calendar = new CalendarView(this);
     m_calendar->setStore(&environment.store());
     m_calendar->setShowsDots(true);
@@ -59,8 +58,15 @@ void FullBody::setMode(PanelMode mode)
     const bool changed = mode != m_mode;
     m_mode = mode;
     m_tabs->setMode(mode);
-    m_search->setVisible(mode == PanelMode::all || mode == PanelMode::done);
-    m_search->setMode(mode);
+    const bool searches = mode == PanelMode::all || mode == PanelMode::done;
+    if (searches && !m_search) {
+        m_search = new SearchBar(m_environment.store(), this);
+        static_cast<QVBoxLayout *>(layout())->insertWidget(1, m_search);
+    }
+    if (m_search) {
+        m_search->setVisible(searches);
+        m_search->setMode(mode);
+    }
     m_calendar->setVisible(mode == PanelMode::calendar);
     m_list->setObjectName(QStringLiteral("content.") + identifier(mode));
     m_list->setAccessibleName(rawValue(mode));

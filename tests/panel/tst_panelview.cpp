@@ -200,6 +200,8 @@ private Q_SLOTS:
 
         const QWidget *current = panel.gate()->currentWidget();
         QCOMPARE(current == panel.gate()->loginView(), shown == u"loginView");
+        // A start that never signs out never builds the login screen.
+        QCOMPARE(panel.gate()->loginView() != nullptr, shown == u"loginView");
         QCOMPARE(current->objectName() == u"panel.content", shown == u"panel.content");
         if (shown == u"checking") {
             const auto *spinner = current->findChild<Spinner *>();
@@ -753,7 +755,9 @@ private Q_SLOTS:
         QCOMPARE(entryTexts(list), shown);
         QCOMPARE(rowTexts(list, RowKind::emptyLine),
             emptyLine.isEmpty() ? QStringList() : QStringList {emptyLine});
-        QCOMPARE(child(*panel, QStringLiteral("search"))->isVisible(), search);
+        // The search field is built when a tab with a search first shows.
+        const QWidget *field = child(*panel, QStringLiteral("search"));
+        QCOMPARE(field && field->isVisible(), search);
         QVERIFY(list->viewport()->findChildren<QWidget *>().isEmpty()); // no widget per row
     }
 
