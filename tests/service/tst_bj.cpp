@@ -19,6 +19,10 @@ private Q_SLOTS:
     void today();
     void serviceInstant_data();
     void serviceInstant();
+    void dayKeyDate_data();
+    void dayKeyDate();
+    void dayKeyOf_data();
+    void dayKeyOf();
 };
 
 void TestBJ::timeZoneIsShanghai()
@@ -168,6 +172,60 @@ void TestBJ::serviceInstant()
     QCOMPARE(instant.has_value(), expected.isValid());
     if (instant)
         QCOMPARE(instant->toUTC(), expected);
+}
+
+void TestBJ::dayKeyDate_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QDate>("expected"); // invalid: not a day
+
+    QTest::newRow("plain") << u"2026-05-07"_s << QDate(2026, 5, 7);
+    QTest::newRow("leap day") << u"2028-02-29"_s << QDate(2028, 2, 29);
+    QTest::newRow("last day of the year") << u"2026-12-31"_s << QDate(2026, 12, 31);
+    QTest::newRow("29 February of a common year") << u"2026-02-29"_s << QDate();
+    QTest::newRow("month 13") << u"2026-13-01"_s << QDate();
+    QTest::newRow("day 00") << u"2026-05-00"_s << QDate();
+    QTest::newRow("year 0000") << u"0000-01-01"_s << QDate();
+    QTest::newRow("slashes") << u"2026/05/07"_s << QDate();
+    QTest::newRow("full-width digit") << u"2026-0５-07"_s << QDate();
+    QTest::newRow("text after") << u"2026-05-07x"_s << QDate();
+    QTest::newRow("empty") << QString() << QDate();
+}
+
+void TestBJ::dayKeyDate()
+{
+    QFETCH(QString, text);
+    QFETCH(QDate, expected);
+    const QDate date = DayKey(text).date();
+    QCOMPARE(date, expected);
+    // Whatever path reads it, the answer is Qt's own for the service's format.
+    QCOMPARE(date, QDate::fromString(text, u"yyyy-MM-dd"));
+}
+
+void TestBJ::dayKeyOf_data()
+{
+    QTest::addColumn<QDate>("date");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("plain") << QDate(2026, 5, 7) << u"2026-05-07"_s;
+    QTest::newRow("two-digit month and day") << QDate(2026, 12, 31) << u"2026-12-31"_s;
+    QTest::newRow("first day of a millennium") << QDate(2000, 1, 1) << u"2000-01-01"_s;
+    QTest::newRow("year 1000") << QDate(1000, 1, 9) << u"1000-01-09"_s;
+    QTest::newRow("year 9999") << QDate(9999, 12, 31) << u"9999-12-31"_s;
+    QTest::newRow("year below 1000")
+        << QDate(999, 3, 4) << QDate(999, 3, 4).toString(u"yyyy-MM-dd");
+    QTest::newRow("invalid") << QDate() << QString();
+}
+
+void TestBJ::dayKeyOf()
+{
+    QFETCH(QDate, date);
+    QFETCH(QString, expected);
+    const DayKey key = DayKey::of(date);
+    QCOMPARE(key.text(), expected);
+    QCOMPARE(key.text(), date.toString(u"yyyy-MM-dd"));
+    if (date.isValid())
+        QCOMPARE(key.date(), date);
 }
 
 QTEST_GUILESS_MAIN(TestBJ)
