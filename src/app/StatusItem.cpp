@@ -1,11 +1,13 @@
 #include "app/StatusItem.h"
 
 #include "ui/Brand.h"
-#include "ui/Symbols.h"
+#include "ui/SymbolIconEngine.h"
 
 #include <QCursor>
 #include <QIcon>
 #include <QMenu>
+
+#include <iterator>
 
 namespace tokala {
 namespace {
@@ -14,12 +16,11 @@ namespace {
 constexpr int iconSizes[] = {16, 22, 24, 32, 48, 64};
 
 // Monochrome, like a menu-bar symbol. Panels come light and dark; the brand violet reads on both.
+// Each size is drawn when the tray first asks for it.
 [[nodiscard]] QIcon bellIcon(QStringView symbol)
 {
-    QIcon icon;
-    for (const int size : iconSizes)
-        icon.addPixmap(Symbols::pixmap(symbol, size, Brand::primary));
-    return icon;
+    return QIcon(new SymbolIconEngine(
+        symbol.toString(), Brand::primary, QList<int>(std::begin(iconSizes), std::end(iconSizes))));
 }
 } // namespace
 

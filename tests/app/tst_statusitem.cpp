@@ -10,6 +10,7 @@
 #include "app/StatusItem.h"
 #include "app/WindowRegistry.h"
 #include "platform/UserDefaults.h"
+#include "ui/Brand.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -156,6 +157,19 @@ private Q_SLOTS:
         QCOMPARE(item->toolTip(), toolTip);
         QVERIFY(!item->icon().isNull());
         QVERIFY(item->icon().availableSizes().contains(QSize(22, 22)));
+        // Drawn when asked for, at the size asked, in the brand colour; sharp on HiDPI.
+        for (const qreal scale : {1.0, 2.0}) {
+            const QImage drawn = item->icon().pixmap(QSize(22, 22), scale).toImage();
+            QCOMPARE(drawn.size(), QSize(22, 22) * scale);
+            bool inked = false;
+            for (int y = 0; y < drawn.height() && !inked; ++y) {
+                for (int x = 0; x < drawn.width() && !inked; ++x) {
+                    const QColor pixel = drawn.pixelColor(x, y);
+                    inked = pixel.alpha() == 255 && pixel.rgb() == tokala::Brand::primary.rgb();
+                }
+            }
+            QVERIFY2(inked, "no pixel of the bell is drawn in the brand colour");
+        }
 
         harness.count = count > 0 ? 0 : 4;
         const tokala::Badge next = tokala::badgeFor(harness.count);
