@@ -109,9 +109,8 @@ QWidget *PanelView::buildContent()
 
     m_body = new QStackedWidget(content);
     m_body->setObjectName(QStringLiteral("panel.body"));
-    m_errorPage = buildErrorPage();
+    // The error page is built at the first failure.
     m_loadingPage = buildLoadingPage();
-    m_body->addWidget(m_errorPage);
     m_body->addWidget(m_loadingPage);
     if (m_layout.compact) {
         m_compactBody = new CompactBody(m_environment, m_body);
@@ -190,6 +189,10 @@ void PanelView::showBodyState()
 {
     const ReminderStore &store = m_environment.store();
     if (const std::optional<QString> &error = store.errorText()) {
+        if (!m_errorPage) {
+            m_errorPage = buildErrorPage();
+            m_body->addWidget(m_errorPage);
+        }
         m_errorText->setText(*error);
         m_body->setCurrentWidget(m_errorPage);
     } else if (store.loading() && store.items().isEmpty()) {
