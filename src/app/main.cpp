@@ -2,6 +2,7 @@
 #include "app/ScreenshotTour.h"
 #include "app/SingleInstance.h"
 #include "app/TokalaApp.h"
+#include "platform/HeapUse.h"
 #include "platform/TerminationSignals.h"
 #include "update/Updater.h"
 #include "util/Logging.h"
@@ -14,6 +15,7 @@
 
 int main(int argc, char *argv[])
 {
+    tokala::HeapUse::shareOneHeap();
     tokala::installLogFormat();
 
     // Answered before anything else, without a display: for scripts and package checks.

@@ -1,6 +1,7 @@
 // The store's data, its synchronisation with the service, its caches and its views.
 #include "store/ReminderStore.h"
 
+#include "platform/HeapUse.h"
 #include "service/BJ.h"
 #include "util/Clock.h"
 #include "util/Detached.h"
@@ -223,6 +224,8 @@ QCoro::Task<> ReminderStore::refresh(Session session, QPointer<AuthStore> auth, 
     session->setErrorText(std::nullopt);
     session->setLoading(false);
     session->m_options.rescheduleAlerts(session->m_items);
+    // The answers' transient buffers are gone by now.
+    HeapUse::releaseFreed();
 }
 
 QCoro::Task<std::optional<APIResult<QList<Reminder>>>> ReminderStore::fetchReminders(
