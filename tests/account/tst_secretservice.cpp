@@ -3,6 +3,7 @@
 // collection are followed through.
 #include "AwaitTask.h"
 #include "FakeSecretService.h"
+#include "PrivateBus.h"
 
 #include "account/Keychain.h"
 
@@ -21,21 +22,6 @@ namespace {
 const QString account = QStringLiteral("auth_token");
 const QString service = QStringLiteral("com.tokala.fake");
 
-// A bus that starts no services of its own, so that only the fake answers.
-const char *const busConfig
-    = "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
-      " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
-      "<busconfig>\n"
-      "  <type>session</type>\n"
-      "  <listen>unix:dir=%1</listen>\n"
-      "  <auth>EXTERNAL</auth>\n"
-      "  <policy context=\"default\">\n"
-      "    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
-      "    <allow eavesdrop=\"true\"/>\n"
-      "    <allow own=\"*\"/>\n"
-      "  </policy>\n"
-      "</busconfig>\n";
-
 } // namespace
 
 class TestSecretService final : public QObject
@@ -44,7 +30,7 @@ class TestSecretService final : public QObject
 
 private:
     QTemporaryDir m_folder;
-    QProcess m_bus;
+    PrivateBus m_bus; // starts no services of its own, so that only the fake answers
     FakeSecretService m_fake;
 
 private Q_SLOTS:
@@ -52,15 +38,8 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(m_folder.isValid());
-        QFile config(m_folder.filePath(QStringLiteral("bus.conf")));
-        QVERIFY(config.open(QIODevice::WriteOnly));
-        config.write(QString::fromLatin1(busConfig).arg(m_folder.path()).toUtf8());
-        config.close();
-        m_bus.start(QStringLiteral("dbus-daemon"),
-            {QStringLiteral("--config-file=") + config.fileName(), QStringLiteral("--nofork"),
-                QStringLiteral("--print-address=1")});
-        QVERIFY(m_bus.waitForReadyRead(10'000));
-        const QByteArray address = m_bus.readLine().trimmed();
+        QVERIFY(m_bus.start(m_folder.path()));
+        const QByteArray address = m_bus.address().toUtf8();
         qputenv("DBUS_SESSION_BUS_ADDRESS", address);
         QVERIFY(m_fake.registerOn(
             QDBusConnection::connectToBus(QString::fromUtf8(address), QStringLiteral("fake"))));
@@ -70,8 +49,7 @@ private Q_SLOTS:
     void cleanupTestCase()
     {
         QDBusConnection::disconnectFromBus(QStringLiteral("fake"));
-        m_bus.kill();
-        m_bus.waitForFinished();
+        m_bus.stop();
     }
 
     void init()

@@ -3,6 +3,7 @@
 // outlives its D-Bus session. Each test runs it signed in, in a D-Bus session of its own with a
 // keyring and the test notification server, against a service it cannot reach.
 #include "LoopbackHttpServer.h"
+#include "PrivateBus.h"
 #include "RunningProgram.h"
 
 #include "alerts/NotificationCenter.h"
@@ -36,22 +37,6 @@ constexpr int startupTimeoutMs = 30'000;
 // Connecting to the program's socket and writing a line to it.
 constexpr int localTimeoutMs = 5'000;
 
-// A session bus that starts no services of its own, so nothing can stand in for the test's
-// notification server or keyring.
-const char *const busConfig
-    = "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
-      " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
-      "<busconfig>\n"
-      "  <type>session</type>\n"
-      "  <listen>unix:dir=%1</listen>\n"
-      "  <auth>EXTERNAL</auth>\n"
-      "  <policy context=\"default\">\n"
-      "    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
-      "    <allow eavesdrop=\"true\"/>\n"
-      "    <allow own=\"*\"/>\n"
-      "  </policy>\n"
-      "</busconfig>\n";
-
 // The D-Bus session of one test: the bus, an unlocked keyring holding a login token, and the
 // test notification server.
 class PrivateSession final
@@ -62,7 +47,7 @@ public:
     ~PrivateSession()
     {
         QDBusConnection::disconnectFromBus(connectionName());
-        for (QProcess *process : {&m_notifications, &m_keyring, &m_bus}) {
+        for (QProcess *process : {&m_notifications, &m_keyring}) {
             process->kill();
             process->waitForFinished();
         }
@@ -70,16 +55,9 @@ public:
 
     [[nodiscard]] bool start(const QString &folder, QProcessEnvironment environment)
     {
-        QFile config(folder + u"/bus.conf"_s);
-        if (!config.open(QIODevice::WriteOnly)
-            || config.write(QString::fromLatin1(busConfig).arg(folder).toUtf8()) < 0)
+        if (!m_bus.start(folder))
             return false;
-        config.close();
-        m_bus.start(u"dbus-daemon"_s,
-            {u"--config-file="_s + config.fileName(), u"--nofork"_s, u"--print-address=1"_s});
-        if (!m_bus.waitForReadyRead(10'000))
-            return false;
-        m_address = QString::fromUtf8(m_bus.readLine()).trimmed();
+        m_address = m_bus.address();
         environment.insert(u"DBUS_SESSION_BUS_ADDRESS"_s, m_address);
         m_environment = environment;
 
@@ -106,8 +84,7 @@ public:
     void stopBus()
     {
         QDBusConnection::disconnectFromBus(connectionName());
-        m_bus.kill();
-        m_bus.waitForFinished();
+        m_bus.stop();
     }
 
     // The titles of the notifications the test server was asked to show.
@@ -143,7 +120,7 @@ private:
             10'000);
     }
 
-    QProcess m_bus;
+    PrivateBus m_bus; // starts no services, so nothing stands in for the test's own
     QProcess m_keyring;
     QProcess m_notifications;
     QString m_address;
@@ -325,7 +302,8 @@ private Q_SLOTS:
         QVERIFY2(program.running(), qPrintable(program.log()));
 
         m_session->stopBus();
-        // A request handled after the bus went away: by then Qt D-Bus has seen its connection close.
+        // A request handled after the bus went away: by then Qt D-Bus has seen its connection
+        // close.
         QVERIFY(activate());
         QTRY_VERIFY2_WITH_TIMEOUT(
             program.log().contains(u"[app] 再次启动：显示已打开的窗口"_s) || !program.running(),
