@@ -82,6 +82,27 @@ void report(benchmark::State &state, const char *what, const Holdings &start, co
     std::fflush(stdout);
 }
 
+// Runs `step` for the warm-up, then `cycles` times between two readings of the holdings, and
+// reports them; stops at the first step that fails, with `failure`.
+template <typename Step>
+void soak(benchmark::State &state, const char *what, int warmUp, int cycles, Step step,
+    const char *failure)
+{
+    for (auto _ : state) {
+        bool ok = true;
+        for (int n = 0; n < warmUp && ok; ++n)
+            ok = step(n);
+        const Holdings start = Holdings::now();
+        for (int n = 0; n < cycles && ok; ++n)
+            ok = step(n);
+        if (!ok) {
+            state.SkipWithError(failure);
+            return;
+        }
+        report(state, what, start, Holdings::now(), cycles);
+    }
+}
+
 QJsonValue dataOf(const QByteArray &answer)
 {
     return QJsonDocument::fromJson(answer).object().value(QLatin1StringView("data"));
@@ -142,19 +163,7 @@ void BM_RefreshSoak(benchmark::State &state)
         QCoreApplication::processEvents();
         return store.items().size() == reminderCount && !store.errorText();
     };
-    for (auto _ : state) {
-        bool loaded = true;
-        for (int n = 0; n < warmUp && loaded; ++n)
-            loaded = refresh(n);
-        const Holdings start = Holdings::now();
-        for (int n = 0; n < cycles && loaded; ++n)
-            loaded = refresh(n);
-        if (!loaded) {
-            state.SkipWithError("a refresh did not bring the reminders");
-            return;
-        }
-        report(state, "refreshes", start, Holdings::now(), cycles);
-    }
+    soak(state, "refreshes", warmUp, cycles, refresh, "a refresh did not bring the reminders");
 }
 
 void BM_AlertPanelSoak(benchmark::State &state)
@@ -175,19 +184,8 @@ void BM_AlertPanelSoak(benchmark::State &state)
         QCoreApplication::processEvents();
         return panels.panel() == nullptr;
     };
-    for (auto _ : state) {
-        bool dismissed = true;
-        for (int n = 0; n < warmUp && dismissed; ++n)
-            dismissed = showAndDismiss(n);
-        const Holdings start = Holdings::now();
-        for (int n = 0; n < cycles && dismissed; ++n)
-            dismissed = showAndDismiss(n);
-        if (!dismissed) {
-            state.SkipWithError("an alert panel did not open and close");
-            return;
-        }
-        report(state, "alert panels", start, Holdings::now(), cycles);
-    }
+    soak(state, "alert panels", warmUp, cycles, showAndDismiss,
+        "an alert panel did not open and close");
 }
 
 QtMessageHandler previousHandler = nullptr;
