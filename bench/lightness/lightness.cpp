@@ -51,10 +51,11 @@ struct Settings final {
     int idleSettleMs = 10'000; // from the start to the first count of wake-ups
     int idleMs = 30'000; // between the two counts
     QString mapsFolder; // where each program's last /proc/<pid>/smaps is kept, when set
+    QString tokala = QStringLiteral(TOKALA_BINARY); // or a wrapper that starts it
 };
 
 struct Programs final {
-    QString tokala = QStringLiteral(TOKALA_BINARY);
+    QString tokala;
     QString bare = QStringLiteral(BARE_TRAY_BINARY);
 };
 
@@ -232,7 +233,11 @@ std::optional<Settings> parse(const QCoreApplication &app)
         QStringLiteral("Keeps each program's memory map (/proc/<pid>/smaps) of the last round in "
                        "this folder, to see where the memory goes."),
         QStringLiteral("FOLDER"));
-    parser.addOptions({rounds, reminders, settle, idleSettle, idle, maps});
+    const QCommandLineOption program(QStringLiteral("tokala"),
+        QStringLiteral("Starts this instead of the tokala beside the benchmark, e.g. a script that "
+                       "runs it under a profiler."),
+        QStringLiteral("PROGRAM"), defaults.tokala);
+    parser.addOptions({rounds, reminders, settle, idleSettle, idle, maps, program});
     parser.process(app);
 
     const auto number = [&](const QCommandLineOption &option, int minimum) -> std::optional<int> {
@@ -249,7 +254,7 @@ std::optional<Settings> parse(const QCoreApplication &app)
         }
     }
     return Settings {*values[0], *values[1], *values[2] * 1000, *values[3] * 1000,
-        *values[4] * 1000, parser.value(maps)};
+        *values[4] * 1000, parser.value(maps), parser.value(program)};
 }
 
 // The login token into the session's keyring, where tokala reads it at start.
@@ -311,7 +316,7 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("DISPLAY"))
         report(QStringLiteral("no X server (xvfb-run): the idle wake-ups are not measured"));
 
-    const Programs programs;
+    const Programs programs {settings->tokala};
     QList<Figure> figures = emptyFigures();
     const QString loginUsed = standIn.tokenLastUsed();
     for (int round = 1; round <= settings->rounds; ++round) {
