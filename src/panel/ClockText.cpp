@@ -4,7 +4,10 @@
 #include "time/BeijingClock.h"
 #include "ui/Style.h"
 
-#include <QFontDatabase>
+#include <QPainter>
+#include <QStyle>
+
+#include <algorithm>
 
 namespace tokala {
 
@@ -13,8 +16,7 @@ ClockText::ClockText(int size, std::optional<QColor> colour, BeijingClock &clock
     , m_clock(clock)
 {
     setObjectName(QStringLiteral("header.clock"));
-    // Digits of one width: a fixed-pitch face, as "HH:mm:ss" holds nothing but digits and colons.
-    QFont face = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    QFont face = Style::font(Style::TextSize::body);
     face.setPixelSize(size);
     face.setWeight(QFont::Medium);
     setFont(face);
@@ -54,6 +56,40 @@ void ClockText::setWatching(bool watching)
 void ClockText::follow()
 {
     setText(m_clock.hms());
+}
+
+int ClockText::cellWidth(QChar character) const
+{
+    const QFontMetrics metrics = fontMetrics();
+    if (!character.isDigit())
+        return metrics.horizontalAdvance(character);
+    int widest = 0;
+    for (char16_t digit = u'0'; digit <= u'9'; ++digit)
+        widest = std::max(widest, metrics.horizontalAdvance(QChar(digit)));
+    return widest;
+}
+
+QSize ClockText::sizeHint() const
+{
+    int width = 0;
+    for (const QChar character : text())
+        width += cellWidth(character);
+    const QMargins margins = contentsMargins();
+    return {width + margins.left() + margins.right(),
+        fontMetrics().height() + margins.top() + margins.bottom()};
+}
+
+void ClockText::paintEvent(QPaintEvent * /*event*/)
+{
+    QPainter painter(this);
+    painter.setPen(palette().color(QPalette::WindowText));
+    const QSize textSize = sizeHint().shrunkBy(contentsMargins());
+    QRect cell = QStyle::alignedRect(layoutDirection(), alignment(), textSize, contentsRect());
+    for (const QChar character : text()) {
+        cell.setWidth(cellWidth(character));
+        painter.drawText(cell, Qt::AlignCenter, QString(character));
+        cell.translate(cell.width(), 0);
+    }
 }
 
 } // namespace tokala

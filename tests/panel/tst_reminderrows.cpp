@@ -858,7 +858,10 @@ private Q_SLOTS:
         QCOMPARE(text.text(), QStringLiteral("10:00:05"));
         QCOMPARE(text.font().pixelSize(), 15);
         QCOMPARE(text.font().weight(), QFont::Medium);
+        // The interface's own face (no second face to load), its digits drawn in equal cells.
+        QCOMPARE(text.font().family(), QApplication::font().family());
         QCOMPARE(text.palette().color(QPalette::WindowText), Style::primaryText);
+        QVERIFY(hasInk(text.grab().toImage(), Style::primaryText));
 
         // Shown anew on the next tick.
         device->advanceSeconds(3);
