@@ -6,6 +6,7 @@
 #include "util/Clock.h"
 
 #include <QDate>
+#include <QJsonArray>
 
 #include <limits>
 
@@ -105,6 +106,56 @@ bool needsFutureCheck(ReminderType type)
     return !isRecurring(type);
 }
 } // namespace ReminderValidation
+
+namespace {
+
+template <typename T>
+void insertIf(QJsonObject &object, QLatin1StringView key, const std::optional<T> &value)
+{
+    if (value)
+        object.insert(key, *value);
+}
+
+void insertIf(QJsonObject &object, QLatin1StringView key, const std::optional<QList<qint64>> &list)
+{
+    if (!list)
+        return;
+    QJsonArray numbers;
+    for (const qint64 number : *list)
+        numbers.append(number);
+    object.insert(key, numbers);
+}
+
+void insertIf(QJsonObject &object, QLatin1StringView key, const std::optional<QStringList> &list)
+{
+    if (list)
+        object.insert(key, QJsonArray::fromStringList(*list));
+}
+
+} // namespace
+
+QJsonObject ReminderConfig::toJson() const
+{
+    namespace K = ReminderConfigKeys;
+    QJsonObject object;
+    insertIf(object, K::date, date);
+    insertIf(object, K::targetDate, targetDate);
+    insertIf(object, K::isLunar, isLunar);
+    insertIf(object, K::month, month);
+    insertIf(object, K::day, day);
+    insertIf(object, K::lunarMonth, lunarMonth);
+    insertIf(object, K::lunarDay, lunarDay);
+    insertIf(object, K::birthYear, birthYear);
+    insertIf(object, K::anniversaryKind, anniversaryKind);
+    insertIf(object, K::months, months);
+    insertIf(object, K::days, days);
+    insertIf(object, K::mode, mode);
+    insertIf(object, K::weekdays, weekdays);
+    insertIf(object, K::intervalDays, intervalDays);
+    insertIf(object, K::startDate, startDate);
+    insertIf(object, K::intervals, intervals);
+    return object;
+}
 
 json::Decoded<ReminderConfig> ReminderConfig::fromJson(const QJsonValue &value)
 {

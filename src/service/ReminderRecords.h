@@ -103,6 +103,8 @@ struct ReminderConfig final {
 
     // Fails only when `value` is not a JSON object.
     [[nodiscard]] static json::Decoded<ReminderConfig> fromJson(const QJsonValue &value);
+    // In the service's shape, with only the keys that are set; fromJson reads it back unchanged.
+    [[nodiscard]] QJsonObject toJson() const;
 
     bool operator==(const ReminderConfig &) const = default;
 };

@@ -87,6 +87,8 @@ private Q_SLOTS:
     void rejectReminder();
     void configIsLenientPerKey_data();
     void configIsLenientPerKey();
+    void configRoundTrips_data() { configIsLenientPerKey_data(); }
+    void configRoundTrips();
     void dueDay_data();
     void dueDay();
     void decodePage_data();
@@ -332,6 +334,20 @@ void TestReminderRecords::configIsLenientPerKey()
         = Reminder::fromJson(parse(R"({"_id":"r","config":)" + json + "}"));
     QVERIFY(decoded.hasValue());
     QCOMPARE(decoded->config, expected);
+}
+
+// What the offline copy, the snoozes' fingerprints and undo write is read back as it was, with
+// only the keys that are set.
+void TestReminderRecords::configRoundTrips()
+{
+    QFETCH(ReminderConfig, expected);
+
+    const QJsonObject written = expected.toJson();
+    const json::Decoded<ReminderConfig> read = ReminderConfig::fromJson(written);
+    QVERIFY(read.hasValue());
+    QCOMPARE(*read, expected);
+    if (expected == ReminderConfig {})
+        QVERIFY(written.isEmpty());
 }
 
 void TestReminderRecords::dueDay_data()
