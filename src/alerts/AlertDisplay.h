@@ -15,6 +15,9 @@ struct AlertMessage final {
     bool timeSensitive = false; // shown through "do not disturb"
     // How long it stays up; 0 leaves it to the display (the notification server's own timeout).
     int seconds = 0;
+    // The reminder it is for; empty for any other alert (the test notification). An alert of a
+    // reminder offers its actions (AlertAction) where the display can.
+    QString reminderId;
 
     bool operator==(const AlertMessage &) const = default;
 };

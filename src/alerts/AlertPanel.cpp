@@ -14,9 +14,11 @@
 #include <QLabel>
 #include <QLibrary>
 #include <QLinearGradient>
+#include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
 #include <QProcess>
+#include <QPushButton>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QToolButton>
@@ -128,7 +130,7 @@ QFont countdownFont()
     return font;
 }
 
-void makeFloatingWindow(QWidget *window)
+void makeFloatingWindow(QWidget *window, QSize size)
 {
     // Above every other window, without a frame, out of the task bar, and never taking the focus:
     // showing or clicking it leaves the active window active.
@@ -140,7 +142,7 @@ void makeFloatingWindow(QWidget *window)
     window->setAttribute(Qt::WA_X11NetWmWindowTypeNotification);
     window->setAttribute(Qt::WA_X11DoNotAcceptFocus);
     window->setWindowTitle(NotificationServer::appName.toString());
-    window->setFixedSize(AlertPanelView::contentSize);
+    window->setFixedSize(size);
 }
 
 } // namespace
@@ -211,13 +213,14 @@ void AlertSound::playSystemSound()
 
 // --- AlertPanelView ------------------------------------------------------------------------
 
-AlertPanelView::AlertPanelView(
-    const QString &title, const QString &subtitle, int seconds, QWidget *parent)
+AlertPanelView::AlertPanelView(const QString &title, const QString &subtitle, int seconds,
+    const QString &reminderId, QWidget *parent)
     : QWidget(parent)
     , m_titleText(title)
     , m_subtitleText(subtitle)
     , m_seconds(seconds)
     , m_totalTicks(qint64(seconds) * ticksPerSecond)
+    , m_reminderId(reminderId)
 {
     m_ticker.setInterval(tickInterval);
     m_ticker.setTimerType(Qt::PreciseTimer);
@@ -280,8 +283,63 @@ void AlertPanelView::buildLayout(const QString &title, const QString &subtitle)
     stack->setSpacing(12);
     stack->addStretch(1);
     stack->addLayout(row);
+    if (!m_reminderId.isEmpty())
+        stack->addLayout(buildActions());
     stack->addWidget(m_progressBar);
     stack->addStretch(1);
+}
+
+QList<AlertPanelView::SnoozeChoice> AlertPanelView::snoozeChoices()
+{
+    return {{QStringLiteral("5 分钟"), 5}, {QStringLiteral("10 分钟"), 10},
+        {QStringLiteral("30 分钟"), 30}, {QStringLiteral("1 小时"), 60}};
+}
+
+QLayout *AlertPanelView::buildActions()
+{
+    m_completeButton = new QPushButton(QStringLiteral("完成"), this);
+    m_completeButton->setObjectName(QStringLiteral("completeButton"));
+    m_completeButton->setAccessibleName(m_completeButton->text());
+    m_completeButton->setFocusPolicy(Qt::NoFocus);
+    m_completeButton->setCursor(Qt::PointingHandCursor);
+    connect(
+        m_completeButton, &QPushButton::clicked, this, [this] { choose(AlertAction::complete()); });
+
+    m_snoozeButton = new QToolButton(this);
+    m_snoozeButton->setObjectName(QStringLiteral("snoozeButton"));
+    m_snoozeButton->setText(QStringLiteral("稍后提醒"));
+    m_snoozeButton->setAccessibleName(m_snoozeButton->text());
+    m_snoozeButton->setFocusPolicy(Qt::NoFocus);
+    m_snoozeButton->setCursor(Qt::PointingHandCursor);
+    m_snoozeButton->setPopupMode(QToolButton::InstantPopup);
+    auto *menu = new QMenu(m_snoozeButton);
+    menu->setObjectName(QStringLiteral("snoozeMenu"));
+    menu->setAccessibleName(m_snoozeButton->text());
+    for (const SnoozeChoice &choice : snoozeChoices()) {
+        connect(menu->addAction(choice.label), &QAction::triggered, this,
+            [this, minutes = choice.minutes] { choose(AlertAction::snooze(minutes)); });
+    }
+    m_snoozeButton->setMenu(menu);
+
+    auto *row = new QHBoxLayout;
+    row->setSpacing(8);
+    row->addStretch(1);
+    row->addWidget(m_snoozeButton);
+    row->addWidget(m_completeButton);
+    return row;
+}
+
+QSize AlertPanelView::panelSize() const
+{
+    return m_reminderId.isEmpty() ? contentSize : actionsContentSize;
+}
+
+void AlertPanelView::choose(const AlertAction &action)
+{
+    if (m_closeRequested)
+        return;
+    Q_EMIT actionChosen(action);
+    requestClose();
 }
 
 double AlertPanelView::remaining() const
@@ -381,8 +439,9 @@ AlertPanel &AlertPanel::shared()
 void AlertPanel::attach(Notifications &notifications)
 {
     connect(&notifications, &Notifications::panelDue, this,
-        [this](const QString &title, const QString &subtitle, int seconds) {
-            show({.title = title, .body = subtitle, .seconds = seconds});
+        [this](
+            const QString &title, const QString &subtitle, int seconds, const QString &reminderId) {
+            show({.title = title, .body = subtitle, .seconds = seconds, .reminderId = reminderId});
         });
     connect(&notifications, &Notifications::soundRequested, this, &AlertPanel::playSound);
     m_options.soundEnabled
@@ -394,9 +453,8 @@ AlertSound &AlertPanel::sound() const
     return m_options.sound ? *m_options.sound : AlertSound::shared();
 }
 
-QPoint AlertPanel::topLeftFor(const QRect &available, const QRect &keepClear)
+QPoint AlertPanel::topLeftFor(const QRect &available, const QRect &keepClear, QSize size)
 {
-    const QSize size = AlertPanelView::contentSize;
     QRect placed(QPoint(available.x() + available.width() - size.width() - edgeMargin,
                      available.y() + edgeMargin),
         size);
@@ -422,12 +480,17 @@ void AlertPanel::show(const AlertMessage &message)
         playSound();
 
     auto *view = new AlertPanelView(
-        message.title, message.body, std::max(message.seconds, minimumSeconds));
+        message.title, message.body, std::max(message.seconds, minimumSeconds), message.reminderId);
     // A replaced view is disconnected in close(): only the panel on screen can close itself.
     connect(view, &AlertPanelView::closeRequested, this, &AlertPanel::close);
-    makeFloatingWindow(view);
-    if (const QScreen *screen = QGuiApplication::primaryScreen())
-        view->move(topLeftFor(screen->availableGeometry(), m_keepClear ? m_keepClear() : QRect()));
+    connect(view, &AlertPanelView::actionChosen, this,
+        [this, id = message.reminderId](
+            const AlertAction &action) { Q_EMIT alertAction(id, action); });
+    makeFloatingWindow(view, view->panelSize());
+    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+        view->move(topLeftFor(
+            screen->availableGeometry(), m_keepClear ? m_keepClear() : QRect(), view->panelSize()));
+    }
     m_panel = view;
     view->show();
 }

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "alerts/AlertAction.h"
 #include "alerts/AlertDisplay.h"
 #include "util/Timer.h"
 
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -13,6 +15,8 @@
 #include <functional>
 
 class QLabel;
+class QMenu;
+class QPushButton;
 class QToolButton;
 
 namespace tokala {
@@ -69,6 +73,9 @@ private:
 // From the moment it is first shown it holds its one deadline, `seconds` away, and counts down to
 // it in ticks of 0.05 s. It asks to be closed (`closeRequested`) once: at the deadline, when its
 // countdown reaches 0, or when its close button is clicked.
+//
+// The alert of a reminder has a second row with "完成" and "稍后提醒" (a menu of 5 分钟, 10 分钟,
+// 30 分钟 and 1 小时); choosing one reports it (`actionChosen`) and asks to be closed.
 class AlertPanelView final : public QWidget
 {
     Q_OBJECT
@@ -76,9 +83,19 @@ class AlertPanelView final : public QWidget
 public:
     static constexpr std::chrono::milliseconds tickInterval {50};
     static constexpr QSize contentSize {330, 96};
+    // With the row of actions.
+    static constexpr QSize actionsContentSize {330, 132};
 
-    AlertPanelView(
-        const QString &title, const QString &subtitle, int seconds, QWidget *parent = nullptr);
+    struct SnoozeChoice final {
+        QString label;
+        int minutes = 0;
+    };
+    // The entries of the "稍后提醒" menu, in their order.
+    [[nodiscard]] static QList<SnoozeChoice> snoozeChoices();
+
+    // `reminderId`: the reminder the alert is for; empty for an alert without actions.
+    AlertPanelView(const QString &title, const QString &subtitle, int seconds,
+        const QString &reminderId = {}, QWidget *parent = nullptr);
     ~AlertPanelView() override;
     Q_DISABLE_COPY_MOVE(AlertPanelView)
 
@@ -96,6 +113,12 @@ public:
     // 5 % early, with the countdown still showing a second.
     [[nodiscard]] const Timer &deadline() const { return m_deadline; }
     [[nodiscard]] QToolButton *closeButton() const { return m_closeButton; }
+    [[nodiscard]] const QString &reminderId() const { return m_reminderId; }
+    // Null for an alert without actions.
+    [[nodiscard]] QPushButton *completeButton() const { return m_completeButton; }
+    [[nodiscard]] QToolButton *snoozeButton() const { return m_snoozeButton; }
+    // Its fixed size: contentSize, or actionsContentSize with the row of actions.
+    [[nodiscard]] QSize panelSize() const;
 
     // One step of the countdown (the ticker calls this every 0.05 s).
     void tick();
@@ -105,6 +128,8 @@ public:
 
 Q_SIGNALS:
     void closeRequested();
+    // One of the actions was chosen; the view asks to be closed right after.
+    void actionChosen(const tokala::AlertAction &action);
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -113,6 +138,8 @@ protected:
 
 private:
     void buildLayout(const QString &title, const QString &subtitle);
+    [[nodiscard]] QLayout *buildActions();
+    void choose(const AlertAction &action);
     void requestClose();
 
     QString m_titleText;
@@ -129,6 +156,9 @@ private:
     QLabel *m_countdown = nullptr;
     QToolButton *m_closeButton = nullptr;
     QWidget *m_progressBar = nullptr;
+    QString m_reminderId;
+    QPushButton *m_completeButton = nullptr;
+    QToolButton *m_snoozeButton = nullptr;
 };
 
 // The floating-panel display: the alert in the top-right corner of the primary screen, on top of
@@ -172,8 +202,9 @@ public:
     // Where the window's top-left corner goes on a screen whose usable area is `available`: its
     // top-right corner, `edgeMargin` inside. A tray icon there (`keepClear`, empty when unknown)
     // pushes it below the icon: some panels do not take their height out of the usable area.
-    // It never leaves the usable area when it fits in.
-    [[nodiscard]] static QPoint topLeftFor(const QRect &available, const QRect &keepClear = {});
+    // It never leaves the usable area when it fits in. `size` is the window's.
+    [[nodiscard]] static QPoint topLeftFor(const QRect &available, const QRect &keepClear = {},
+        QSize size = AlertPanelView::contentSize);
 
     // What the window must not cover, asked on every show: the tray icon's place on screen.
     void setKeepClear(std::function<QRect()> keepClear);
@@ -187,6 +218,10 @@ public:
 public Q_SLOTS:
     // Restarts the shared sound.
     void playSound();
+
+Q_SIGNALS:
+    // The user chose `action` on the panel of the reminder `reminderId`.
+    void alertAction(const QString &reminderId, const tokala::AlertAction &action);
 
 private:
     Options m_options;

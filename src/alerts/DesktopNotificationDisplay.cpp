@@ -1,7 +1,7 @@
 #include "alerts/DesktopNotificationDisplay.h"
 
-#include "alerts/XdgHome.h"
 #include "platform/SafeFile.h"
+#include "platform/XdgHome.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -62,8 +62,15 @@ void DesktopNotificationDisplay::show(const AlertMessage &message)
         return;
     if (!m_server.isConnected())
         return;
-    m_server.notify(
-        message.title, message.body, hints(message, options), expireTimeout(message.seconds));
+    NotificationActions *actions = m_setup.actions;
+    if (message.reminderId.isEmpty() || !actions || !actions->supported()) {
+        m_server.notify(
+            message.title, message.body, hints(message, options), expireTimeout(message.seconds));
+        return;
+    }
+    actions->track(m_server.notify(message.title, message.body, hints(message, options),
+                       expireTimeout(message.seconds), NotificationActions::reminderActions()),
+        message.reminderId);
 }
 
 PresentationOptions DesktopNotificationDisplay::presentationOptions(

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "alerts/AlertDisplay.h"
+#include "alerts/NotificationActions.h"
 #include "alerts/NotificationServer.h"
 
 #include <QFlags>
@@ -28,7 +29,8 @@ public:
 // Shows an alert as a desktop notification. The server keeps the notification from then on: how
 // long it stays is the server's decision unless the message gives its seconds, and there is
 // nothing to take down (`close`). The alert sound goes along as a file (or the sound theme's
-// message sound) when the message asks for it and it is presented with sound.
+// message sound) when the message asks for it and it is presented with sound. A reminder's
+// notification carries the buttons of NotificationActions when the server shows buttons.
 class DesktopNotificationDisplay final : public AlertDisplay
 {
 public:
@@ -37,6 +39,8 @@ public:
         std::function<QString()> soundFile;
         // Whether the program is the active application right now.
         std::function<bool()> isFrontmost;
+        // The buttons of a reminder's notification; none without.
+        NotificationActions *actions = nullptr;
     };
 
     DesktopNotificationDisplay(NotificationServer server, Setup setup);

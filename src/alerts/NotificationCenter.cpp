@@ -14,7 +14,8 @@ AlertMessage message(const NotificationContent &content)
     return {.title = content.title,
         .body = content.body,
         .sound = content.sound,
-        .timeSensitive = content.timeSensitive};
+        .timeSensitive = content.timeSensitive,
+        .reminderId = content.userInfo.value(QStringLiteral("id")).toString()};
 }
 
 } // namespace
@@ -24,7 +25,11 @@ NotificationCenter::NotificationCenter(Setup setup, QObject *parent)
     , m_setup(std::move(setup))
     , m_server(m_setup.bus(), m_setup.serverTimeout,
           {.iconName = m_setup.iconName, .desktopEntry = m_setup.desktopEntry})
-    , m_display(m_server, {.soundFile = m_setup.soundFile, .isFrontmost = m_setup.isFrontmost})
+    , m_actions(m_setup.bus())
+    , m_display(m_server,
+          {.soundFile = m_setup.soundFile,
+              .isFrontmost = m_setup.isFrontmost,
+              .actions = &m_actions})
     , m_file(m_setup.stateFile)
     , m_pending(m_file.load())
     , m_timer(m_setup.recheckPeriod)
@@ -111,10 +116,13 @@ void NotificationCenter::fireDue()
         save();
     qsizetype missed = 0;
     for (const NotificationRequest &request : std::as_const(due)) {
-        if (std::chrono::milliseconds(request.fireDate.msecsTo(now)) < m_setup.lateLimit)
+        const bool inTime
+            = std::chrono::milliseconds(request.fireDate.msecsTo(now)) < m_setup.lateLimit;
+        if (inTime)
             m_display.show(message(request.content));
         else
             ++missed;
+        Q_EMIT settled(request, inTime);
     }
     if (missed > 0) {
         qCInfo(lcNotify).noquote()

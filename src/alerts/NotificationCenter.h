@@ -31,7 +31,7 @@ struct NotificationCenterSetup final {
     // How long the server may take to answer before it counts as absent.
     std::chrono::milliseconds serverTimeout {std::chrono::seconds(10)};
     // A request this late or later (the program was not running, or the computer slept through
-    // its instant) is dropped instead of shown.
+    // its instant) is reported as missed (`missed`) instead of shown.
     std::chrono::milliseconds lateLimit {std::chrono::minutes(10)};
     // Whether the program is the active application right now.
     std::function<bool()> isFrontmost = &DesktopNotificationDisplay::applicationIsFrontmost;
@@ -60,7 +60,8 @@ public:
     static constexpr qint64 stateSizeLimit = NotificationQueueFile::sizeLimit;
 
     // Loads the saved queue. Requests whose instant passed while the program was not running
-    // are shown at once when less than `lateLimit` late and dropped otherwise.
+    // are shown (from the event loop) when less than `lateLimit` late and reported as missed
+    // otherwise.
     explicit NotificationCenter(Setup setup = {}, QObject *parent = nullptr);
     ~NotificationCenter() override;
     Q_DISABLE_COPY_MOVE(NotificationCenter)
@@ -69,6 +70,9 @@ public:
     [[nodiscard]] const NotificationServer &server() const { return m_server; }
     [[nodiscard]] DesktopNotificationDisplay &display() { return m_display; }
     [[nodiscard]] const DesktopNotificationDisplay &display() const { return m_display; }
+    // The buttons of reminders' notifications and what the server reports of them.
+    [[nodiscard]] NotificationActions &actions() { return m_actions; }
+    [[nodiscard]] const NotificationActions &actions() const { return m_actions; }
 
     // Queues `request` for its `fireDate`, replacing a pending request with the same identifier.
     void add(NotificationRequest request);
@@ -82,9 +86,17 @@ public:
         return m_pending;
     }
 
+    // Takes out at once every request whose instant has passed, shown or missed, as its timer
+    // would: what falls due must not be lost to a replacement that comes before the timer.
+    void settleDue() { fireDue(); }
+
 public Q_SLOTS:
     // Measures the wall clock again (after a wake from sleep): shows what has fallen due.
     void recheck() { m_timer.recheck(); }
+
+Q_SIGNALS:
+    // `request` fell due and left the queue; `inTime`: it was shown, else it came too late.
+    void settled(const tokala::NotificationRequest &request, bool inTime);
 
 private:
     void keepUnchangedInstant(NotificationRequest &request) const;
@@ -94,6 +106,7 @@ private:
 
     Setup m_setup;
     NotificationServer m_server;
+    NotificationActions m_actions;
     DesktopNotificationDisplay m_display;
     NotificationQueueFile m_file;
     QList<NotificationRequest> m_pending;

@@ -1,6 +1,6 @@
 #include "alerts/NotificationQueueFile.h"
 
-#include "alerts/XdgHome.h"
+#include "platform/XdgHome.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

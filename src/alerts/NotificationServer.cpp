@@ -84,15 +84,37 @@ QCoro::Task<Expected<void, NotificationServerProblem>> NotificationServer::check
     co_return {};
 }
 
-void NotificationServer::notify(const QString &summary, const QString &body,
-    const QVariantMap &hints, int expireTimeoutMs) const
+QCoro::Task<QStringList> NotificationServer::capabilities() const
 {
-    if (!m_bus.isConnected())
-        return;
+    return capabilitiesTask(m_bus, m_timeout);
+}
+
+QCoro::Task<QStringList> NotificationServer::capabilitiesTask(
+    QDBusConnection bus, std::chrono::milliseconds timeout)
+{
+    if (!bus.isConnected())
+        co_return QStringList();
+    QDBusPendingCallWatcher watcher(
+        bus.asyncCall(serverCall(QStringLiteral("GetCapabilities")), int(timeout.count())));
+    if (!watcher.isFinished())
+        co_await qCoro(&watcher, &QDBusPendingCallWatcher::finished);
+    const QDBusMessage reply = watcher.reply();
+    if (watcher.isError() || reply.arguments().isEmpty())
+        co_return QStringList();
+    co_return reply.arguments().constFirst().toStringList();
+}
+
+QDBusPendingCall NotificationServer::notify(const QString &summary, const QString &body,
+    const QVariantMap &hints, int expireTimeoutMs, const QStringList &actions) const
+{
+    if (!m_bus.isConnected()) {
+        return QDBusPendingCall::fromError(
+            QDBusError(QDBusError::Disconnected, QStringLiteral("没有连接到 D-Bus 会话总线")));
+    }
     QDBusMessage call = serverCall(QStringLiteral("Notify"));
-    call << appName.toString() << uint(0) << m_identity.iconName << summary << body << QStringList()
+    call << appName.toString() << uint(0) << m_identity.iconName << summary << body << actions
          << hints << expireTimeoutMs;
-    m_bus.asyncCall(call, int(m_timeout.count()));
+    return m_bus.asyncCall(call, int(m_timeout.count()));
 }
 
 } // namespace tokala

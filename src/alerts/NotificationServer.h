@@ -4,7 +4,9 @@
 
 #include <QCoroTask>
 #include <QDBusConnection>
+#include <QDBusPendingCall>
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 #include <QVariantMap>
 
@@ -52,11 +54,14 @@ public:
     // The same question, with why no server answered.
     [[nodiscard]] QCoro::Task<Expected<void, NotificationServerProblem>> checkServer() const;
 
+    // What the server can do (GetCapabilities), e.g. "actions"; none when it does not answer.
+    [[nodiscard]] QCoro::Task<QStringList> capabilities() const;
+
     // Hands one notification to the server (Notify), to expire after `expireTimeoutMs` (-1: when
-    // the server decides). Whether the server took it is not followed up: a notification that
-    // cannot be shown is simply not shown.
-    void notify(const QString &summary, const QString &body, const QVariantMap &hints,
-        int expireTimeoutMs) const;
+    // the server decides), with `actions` as pairs of key and label. The answer carries the id
+    // the server gave it; a notification that cannot be shown is simply not shown.
+    QDBusPendingCall notify(const QString &summary, const QString &body, const QVariantMap &hints,
+        int expireTimeoutMs, const QStringList &actions = {}) const;
 
 private:
     static QCoro::Task<bool> isAuthorizedTask(
@@ -64,6 +69,8 @@ private:
     static QCoro::Task<Expected<void, QString>> requestAuthorizationTask(
         QDBusConnection bus, std::chrono::milliseconds timeout);
     static QCoro::Task<Expected<void, NotificationServerProblem>> checkServerTask(
+        QDBusConnection bus, std::chrono::milliseconds timeout);
+    static QCoro::Task<QStringList> capabilitiesTask(
         QDBusConnection bus, std::chrono::milliseconds timeout);
 
     QDBusConnection m_bus;

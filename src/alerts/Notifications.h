@@ -1,7 +1,10 @@
 #pragma once
 
+#include "alerts/AlertAction.h"
+#include "alerts/MissedAlerts.h"
 #include "alerts/NotificationCenter.h"
 #include "alerts/PanelAlertQueue.h"
+#include "alerts/SnoozeList.h"
 #include "platform/AlertSettings.h"
 #include "platform/UserDefaults.h"
 #include "platform/WakeMonitor.h"
@@ -14,6 +17,7 @@
 #include <QPointer>
 
 #include <functional>
+#include <optional>
 
 namespace tokala {
 
@@ -29,7 +33,7 @@ public:
     [[nodiscard]] PresentationOptions willPresent(const AlertMessage &message) const override;
 };
 
-// One reminder's next alert.
+// One alert of a reminder: its next due instant, or one of a health reminder's times that day.
 struct DueAlert final {
     Reminder reminder;
     QDateTime instant;
@@ -47,6 +51,9 @@ struct NotificationsSetup final {
     // Where the waiting alert panels are kept; empty: "panel-alerts.json" beside the centre's
     // queue.
     QString panelStateFile;
+    // Where the alerts put off by the user are kept; empty: "snoozes.json" beside the centre's
+    // queue.
+    QString snoozeStateFile;
 };
 
 // The desktop's own alerts for reminders due within the next 48 hours: it decides what is due
@@ -60,8 +67,16 @@ struct NotificationsSetup final {
 // or the new ones, and they fire after the next start even without the service.
 //
 // Every timer is set for a wall-clock instant and measured again at least once a minute and on
-// every wake from sleep. A panel alert more than 10 minutes late (the computer slept through its
-// instant) is dropped, like a late notification. Main thread only.
+// every wake from sleep. An alert more than 10 minutes late (the computer slept through its
+// instant, or the program was not running) is not shown but goes to the list of missed alerts
+// (`missed`). A reschedule first settles whatever has fallen due, so that a refresh arriving
+// before the wake-up's re-check loses nothing.
+//
+// A reminder's alert can be put off (`snooze`): it comes again, notification and panel, that many
+// minutes later. The snoozes are kept in their own file (SnoozeList), and every schedule keeps
+// each one while its reminder is still there, pending and unchanged, until its alert has been
+// shown or counted as missed.
+// The buttons of a reminder's notification arrive as `alertAction`. Main thread only.
 class Notifications final : public QObject
 {
     Q_OBJECT
@@ -114,16 +129,29 @@ public:
     // Panel timers that have yet to fire.
     [[nodiscard]] int panelTimerCount() const { return m_panels.pendingCount(); }
     [[nodiscard]] const PanelAlertQueue &panels() const { return m_panels; }
+    [[nodiscard]] const SnoozeList &snoozes() const { return m_snoozes; }
+    // The alerts that came too late to be shown, until the user has seen them.
+    [[nodiscard]] MissedAlerts &missed() { return m_missed; }
+    [[nodiscard]] const MissedAlerts &missed() const { return m_missed; }
+
+    // Alerts `reminder` again `minutes` from now, in place of an earlier snooze of it; the next
+    // schedules keep it while the reminder stays as it is now.
+    void snooze(const Reminder &reminder, int minutes);
 
     // `instant` as "HH:mm" in China Standard Time.
     [[nodiscard]] static QString hm(const QDateTime &instant);
     // At most this much of a title goes into an alert; the rest would never be seen.
     static constexpr qsizetype titleLimit = 256;
 
+    // The notification request of `alert`: "reminder-<id>", with "@HH:mm" for a reminder that
+    // alerts at several times of its day.
+    [[nodiscard]] static QString identifier(const DueAlert &alert);
     // The notification body: "<kind label> · HH:mm", or just "HH:mm" for a reminder of no kind.
     [[nodiscard]] static QString body(const DueAlert &alert);
-    // The pending reminders that fall due after `now` and no later than `horizon`, earliest first
-    // (equal instants keep the order of `items`), at most `limit` of them.
+    // The alerts of the pending reminders that fall due after `now` and no later than `horizon`,
+    // earliest first (equal instants keep the order of `items`), at most `limit` of them. A
+    // reminder alerts at its time on its due day; a health reminder with times of day
+    // (`config.intervals`) at each of them that day instead.
     [[nodiscard]] static QList<DueAlert> dueList(
         const QList<Reminder> &items, const QDateTime &now, const QDateTime &horizon, int limit);
 
@@ -132,8 +160,12 @@ public Q_SLOTS:
     void recheckTimers();
 
 Q_SIGNALS:
-    // A panel timer fell due: the alert panel should show this for `seconds`.
-    void panelDue(const QString &title, const QString &subtitle, int seconds);
+    // A panel timer fell due: the alert panel should show this for `seconds`; `reminderId` is
+    // empty for an alert of no reminder.
+    void panelDue(
+        const QString &title, const QString &subtitle, int seconds, const QString &reminderId);
+    // The user chose `action` on the desktop notification of the reminder `reminderId`.
+    void alertAction(const QString &reminderId, const tokala::AlertAction &action);
     // The test notification asks for the panel's alert sound, played at once.
     void soundRequested();
     void authorizedChanged(bool authorized);
@@ -148,6 +180,8 @@ private:
         quint64 generation, QList<Reminder> items);
     static QCoro::Task<> sendTestNotificationTask(
         QPointer<Notifications> self, NotificationServer server);
+    // Asks a server newly found what it can show, once.
+    static QCoro::Task<> learnCapabilities(QPointer<Notifications> self, NotificationServer server);
 
     void setAuthorized(bool authorized);
     // The rest of `reschedule`, once the notification server has answered.
@@ -156,16 +190,28 @@ private:
     void queueTestNotification();
     // One line on why notifications cannot be shown; a plain one when there is no server at all.
     void logServerProblem(const NotificationServerProblem &problem) const;
-    // Replaces everything scheduled with the alerts of `list`, as seen at `now`.
-    void schedule(const QList<DueAlert> &list, const QDateTime &now);
+    // Replaces everything scheduled with the alerts of `list` and `snoozes`, as seen at `now`.
+    void schedule(
+        const QList<DueAlert> &list, const QList<SnoozedAlert> &snoozes, const QDateTime &now);
     [[nodiscard]] bool boolSetting(const QString &key, bool fallback) const;
+    // An alert of `reminderId` due at `instant` left its queue: shown when `inTime`, else missed.
+    void settle(
+        const QString &reminderId, const QString &title, const QDateTime &instant, bool inTime);
+    struct Batch;
+    // When the snooze of `reminderId` falls due; nothing when it has none.
+    [[nodiscard]] std::optional<QDateTime> snoozedInstant(const QString &reminderId) const;
+    // An empty schedule made with the settings of this moment.
+    [[nodiscard]] Batch batchAt(const QDateTime &now) const;
 
     Setup m_setup;
     ForegroundPresenter m_presenter;
     NotificationCenter m_center;
     PanelAlertQueue m_panels;
+    SnoozeList m_snoozes;
+    MissedAlerts m_missed;
     WakeMonitor m_wake;
     bool m_authorized = false;
+    bool m_capabilitiesAsked = false; // of the server that answers now
     quint64 m_generation = 0; // of the latest reschedule
 };
 

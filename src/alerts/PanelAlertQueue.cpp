@@ -16,16 +16,20 @@ const QString instant = QStringLiteral("instant");
 const QString title = QStringLiteral("title");
 const QString subtitle = QStringLiteral("subtitle");
 const QString seconds = QStringLiteral("seconds");
+const QString reminderId = QStringLiteral("reminderId");
 } // namespace Keys
 
 QJsonObject toJson(const PanelAlert &alert)
 {
-    return {
+    QJsonObject object {
         {Keys::instant, alert.instant.toUTC().toString(Qt::ISODateWithMs)},
         {Keys::title, alert.title},
         {Keys::subtitle, alert.subtitle},
         {Keys::seconds, alert.seconds},
     };
+    if (!alert.reminderId.isEmpty())
+        object.insert(Keys::reminderId, alert.reminderId);
+    return object;
 }
 
 // Nothing for an entry without a readable instant.
@@ -44,6 +48,7 @@ std::optional<PanelAlert> fromJson(const QJsonValue &value)
         .seconds = std::isfinite(seconds)
             ? int(std::clamp(seconds, 0.0, double(std::numeric_limits<int>::max())))
             : 0,
+        .reminderId = object.value(Keys::reminderId).toString(),
     };
 }
 
@@ -87,6 +92,18 @@ void PanelAlertQueue::recheck()
         if (armed.timer)
             armed.timer->recheck();
     }
+}
+
+void PanelAlertQueue::settleDue()
+{
+    QList<WallClockTimer *> passed;
+    for (const Armed &armed : std::as_const(m_armed)) {
+        if (armed.timer && armed.timer->isActive()
+            && armed.timer->lateness() >= std::chrono::milliseconds(0))
+            passed.append(armed.timer);
+    }
+    for (WallClockTimer *timer : std::as_const(passed))
+        fired(timer);
 }
 
 void PanelAlertQueue::load()
@@ -136,11 +153,13 @@ void PanelAlertQueue::fired(WallClockTimer *timer)
     const PanelAlert alert = entry->alert;
     const bool inTime = timer->lateness() < m_setup.lateLimit;
     m_armed.erase(entry);
+    timer->stop();
     timer->deleteLater();
     // Written before the panel opens: a program that ends now does not open it again.
     save();
+    Q_EMIT settled(alert, inTime);
     if (inTime)
-        Q_EMIT due(alert.title, alert.subtitle, alert.seconds);
+        Q_EMIT due(alert.title, alert.subtitle, alert.seconds, alert.reminderId);
 }
 
 } // namespace tokala

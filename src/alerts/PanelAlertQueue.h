@@ -19,6 +19,7 @@ struct PanelAlert final {
     QString title;
     QString subtitle;
     int seconds = 0; // how long the panel stays
+    QString reminderId; // empty for an alert of no reminder (files of earlier versions)
 
     bool operator==(const PanelAlert &) const = default;
 };
@@ -26,7 +27,7 @@ struct PanelAlert final {
 // The alert panels to open at their instants, kept in a file like the notification queue, so
 // that they still open after a restart of the program. Each one is armed on a wall-clock timer;
 // one that falls due more than `lateLimit` late (the program was not running, or the computer
-// slept through its instant) is dropped. Main thread only.
+// slept through its instant) is not opened but reported as missed. Main thread only.
 class PanelAlertQueue final : public QObject
 {
     Q_OBJECT
@@ -53,13 +54,19 @@ public:
     [[nodiscard]] QList<PanelAlert> pending() const;
     [[nodiscard]] int pendingCount() const { return int(m_armed.size()); }
 
+    // Takes out at once every panel whose instant has passed, opened or missed, as its timer
+    // would: what falls due must not be lost to a replacement that comes before the timer.
+    void settleDue();
+
 public Q_SLOTS:
     // Measures the wall clock again for every timer (after a wake from sleep).
     void recheck();
 
 Q_SIGNALS:
     // A panel fell due: the alert panel should show this for `seconds`.
-    void due(const QString &title, const QString &subtitle, int seconds);
+    void due(const QString &title, const QString &subtitle, int seconds, const QString &reminderId);
+    // `alert` fell due and left the queue; `inTime`: `due` opens it, else it came too late.
+    void settled(const tokala::PanelAlert &alert, bool inTime);
 
 private:
     struct Armed final {

@@ -27,6 +27,8 @@ ReminderStore &store()
             [](const QList<Reminder> &items) {
                 startDetached(Notifications::shared().reschedule(items));
             },
+        // The last synchronised data, shown at a start without the service.
+        .offlineCachePath = OfflineCache::defaultPath(),
     });
     return *instance;
 }

@@ -6,13 +6,37 @@
 #include <QLocalSocket>
 #include <QLockFile>
 #include <QStandardPaths>
+#include <QStringDecoder>
 
+#include <algorithm>
 #include <memory>
 
 namespace tokala {
 namespace {
-// Enough to tell the exact message from a longer one.
-constexpr qsizetype readLimit = SingleInstance::activationMessage.size() + 1;
+// Enough to tell the longest request from a longer one.
+constexpr qsizetype readLimit
+    = SingleInstance::quickAddPrefix.size() + SingleInstance::quickAddLimit + 1;
+static_assert(readLimit > SingleInstance::activationMessage.size());
+
+// Whether `received` is, or may still become, a request.
+[[nodiscard]] bool mayBeRequest(const QByteArray &received)
+{
+    if (received.size() >= readLimit)
+        return false;
+    return SingleInstance::activationMessage.startsWith(received)
+        || SingleInstance::quickAddPrefix.startsWith(received)
+        || received.startsWith(SingleInstance::quickAddPrefix);
+}
+
+// The text of a quick-add request's `payload`; nothing unless it is valid UTF-8 that may travel.
+[[nodiscard]] std::optional<QString> quickAddText(QByteArrayView payload)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = decoder.decode(payload);
+    if (decoder.hasError() || !SingleInstance::isQuickAddText(text))
+        return std::nullopt;
+    return text;
+}
 
 struct PendingRequest {
     QByteArray received;
@@ -39,7 +63,15 @@ QString SingleInstance::defaultSocketPath()
     return runtime.isEmpty() ? QString() : runtime + QStringLiteral("/tokala.sock");
 }
 
-SingleInstance::Outcome SingleInstance::start()
+bool SingleInstance::isQuickAddText(QStringView text)
+{
+    if (text.toUtf8().size() > quickAddLimit)
+        return false;
+    return std::none_of(
+        text.begin(), text.end(), [](QChar c) { return c.category() == QChar::Other_Control; });
+}
+
+SingleInstance::Outcome SingleInstance::start(const std::optional<QString> &quickAdd)
 {
     if (isListening())
         return Outcome::listening;
@@ -54,7 +86,9 @@ SingleInstance::Outcome SingleInstance::start()
     if (!decision.tryLock(int(m_patience.count())))
         qCWarning(lcApp).noquote() << QStringLiteral("无法锁定：") + decision.fileName();
 
-    switch (askRunningInstance()) {
+    const QByteArray request = quickAdd ? quickAddPrefix.toByteArray() + quickAdd->toUtf8()
+                                        : activationMessage.toByteArray();
+    switch (askRunningInstance(request)) {
     case Probe::handedOver:
         return Outcome::handedOver;
     case Probe::unresponsive:
@@ -69,7 +103,7 @@ SingleInstance::Outcome SingleInstance::start()
     return listen() ? Outcome::listening : Outcome::unavailable;
 }
 
-SingleInstance::Probe SingleInstance::askRunningInstance() const
+SingleInstance::Probe SingleInstance::askRunningInstance(QByteArrayView request) const
 {
     const int waitMs = int(m_patience.count());
     QLocalSocket socket;
@@ -87,7 +121,7 @@ SingleInstance::Probe SingleInstance::askRunningInstance() const
         }
     }
 
-    socket.write(activationMessage.data(), activationMessage.size());
+    socket.write(request.data(), request.size());
     const bool written = socket.waitForBytesWritten(waitMs);
     socket.disconnectFromServer();
     if (socket.state() != QLocalSocket::UnconnectedState)
@@ -125,7 +159,7 @@ void SingleInstance::readRequest(QLocalSocket *socket)
         if (request->settled)
             return;
         request->received += socket->read(readLimit - request->received.size());
-        if (!activationMessage.startsWith(request->received)) {
+        if (!mayBeRequest(request->received)) {
             request->settled = true;
             socket->abort();
         }
@@ -137,8 +171,7 @@ void SingleInstance::readRequest(QLocalSocket *socket)
         request->settled = true;
         if (socket->bytesAvailable() > 0)
             request->received += socket->read(readLimit - request->received.size());
-        if (request->received == activationMessage)
-            Q_EMIT activationRequested();
+        answer(request->received);
     });
 
     auto *deadline = new Timer(socket);
@@ -148,6 +181,19 @@ void SingleInstance::readRequest(QLocalSocket *socket)
         socket->abort();
     });
     deadline->start(m_patience);
+}
+
+void SingleInstance::answer(const QByteArray &received)
+{
+    if (received == activationMessage) {
+        Q_EMIT activationRequested();
+        return;
+    }
+    if (!received.startsWith(quickAddPrefix) || received.size() >= readLimit)
+        return;
+    if (const std::optional<QString> text
+        = quickAddText(QByteArrayView(received).sliced(quickAddPrefix.size())))
+        Q_EMIT quickAddRequested(*text);
 }
 
 } // namespace tokala

@@ -6,16 +6,20 @@
 #include <QString>
 
 #include <chrono>
+#include <optional>
 
 class QLocalSocket;
 
 namespace tokala {
 
 // Keeps one running program per user. The first launch listens on a local socket in the user's
-// runtime directory; a later launch finds it, asks it to show its windows and ends.
+// runtime directory; a later launch finds it, asks it to show its windows (or to open the quick
+// add) and ends.
 //
-// The request is the exact bytes of `activationMessage` followed by the sender closing the
-// connection; anything else is dropped. Only the user's own processes may connect.
+// A request is what the sender wrote before closing the connection: the exact bytes of
+// `activationMessage`, or `quickAddPrefix` followed by the text to add in UTF-8 (at most
+// `quickAddLimit` bytes, no control characters; possibly empty). Anything else is dropped. Only
+// the user's own processes may connect.
 class SingleInstance final : public QObject
 {
     Q_OBJECT
@@ -29,6 +33,8 @@ public:
     Q_ENUM(Outcome)
 
     static constexpr QByteArrayView activationMessage {"tokala:activate\n"};
+    static constexpr QByteArrayView quickAddPrefix {"tokala:quick-add\n"};
+    static constexpr qsizetype quickAddLimit = 4096;
     static constexpr std::chrono::milliseconds defaultPatience {1000};
 
     // `patience` bounds each wait: connecting and sending as a later launch, and how long the
@@ -44,21 +50,30 @@ public:
     [[nodiscard]] const QString &socketPath() const { return m_socketPath; }
     [[nodiscard]] bool isListening() const { return m_server.isListening(); }
 
-    // Hands over to a running process if there is one, else starts listening. Blocks for at most
-    // a few multiples of `patience`, and only when another process holds the socket.
-    [[nodiscard]] Outcome start();
+    // Whether `text` may travel as a quick add: at most `quickAddLimit` bytes in UTF-8 and no
+    // control characters.
+    [[nodiscard]] static bool isQuickAddText(QStringView text);
+
+    // Hands over to a running process if there is one, else starts listening. The request handed
+    // over is an activation, or a quick add of `quickAdd` when given. Blocks for at most a few
+    // multiples of `patience`, and only when another process holds the socket.
+    [[nodiscard]] Outcome start(const std::optional<QString> &quickAdd = std::nullopt);
 
 Q_SIGNALS:
     // A later launch asked this process to show itself.
     void activationRequested();
+    // A later launch asked this process to open its quick add with `text` (perhaps empty).
+    void quickAddRequested(const QString &text);
 
 private:
     enum class Probe { handedOver, nobody, staleSocket, unresponsive };
 
-    [[nodiscard]] Probe askRunningInstance() const;
+    [[nodiscard]] Probe askRunningInstance(QByteArrayView request) const;
     [[nodiscard]] bool listen();
     void acceptConnections();
     void readRequest(QLocalSocket *socket);
+    // Emits the signal `received` asks for, if it is a request at all.
+    void answer(const QByteArray &received);
 
     QString m_socketPath;
     std::chrono::milliseconds m_patience;

@@ -2,11 +2,15 @@
 
 #include "alerts/AlertPanel.h"
 #include "alerts/Notifications.h"
+#include "app/AlertActions.h"
 #include "app/HandOver.h"
 #include "app/Shared.h"
 #include "app/SingleInstance.h"
+#include "app/StatusItem.h"
 #include "compose/NewReminderSheet.h"
+#include "panel/MissedAlertsSection.h"
 #include "panel/PanelView.h"
+#include "panel/QuickAddCard.h"
 #include "platform/LaunchAtLogin.h"
 #include "scenes/StoreSheet.h"
 #include "update/Updater.h"
@@ -16,6 +20,7 @@
 #include <QCommandLineOption>
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QCursor>
 
 namespace tokala {
 namespace {
@@ -41,6 +46,7 @@ TokalaApp::TokalaApp(std::unique_ptr<SingleInstance> instance, QObject *parent)
     , m_instance(std::move(instance))
 {
     PanelEnvironment::setProgramActions(programActions());
+    MissedAlertsSection::setProgramList(&Notifications::shared().missed());
     // The order of declaration is the order of the scenes; the window list itself follows the
     // order in which windows are first opened.
     m_windows.declare({
@@ -70,6 +76,14 @@ TokalaApp::TokalaApp(std::unique_ptr<SingleInstance> instance, QObject *parent)
         = [] { return std::make_unique<NewReminderSheet>(Shared::store(), Shared::auth()); },
     });
 
+    // What the user chooses on a reminder's alert; owned by this object.
+    new AlertActions({.notifications = Notifications::shared(),
+                         .panel = AlertPanel::shared(),
+                         .store = Shared::store(),
+                         .auth = Shared::auth(),
+                         .showPanel = [this] { m_delegate.openMainWindow(); }},
+        this);
+
     listenForSecondLaunches();
     Shared::updater().setRelauncher([this](const QString &program) { relaunchAs(program); });
 }
@@ -83,18 +97,43 @@ TokalaApp::~TokalaApp()
 TokalaApp::LaunchOptions TokalaApp::LaunchOptions::fromArguments(const QStringList &arguments)
 {
     const QCommandLineOption autostart(LaunchAtLogin::autostartFlag.mid(2).toString());
+    const QCommandLineOption quickAdd(QStringLiteral("quick-add"));
     QCommandLineParser parser;
     parser.addOption(autostart);
+    parser.addOption(quickAdd);
     if (!parser.parse(arguments))
         qCWarning(lcApp).noquote() << QStringLiteral("忽略命令行参数：") + parser.errorText();
-    return {.trayOnly = parser.isSet(autostart)};
+    LaunchOptions options {.trayOnly = parser.isSet(autostart)};
+    if (parser.isSet(quickAdd)) {
+        options.quickAdd = parser.positionalArguments().join(u' ');
+        if (!SingleInstance::isQuickAddText(*options.quickAdd)) {
+            qCWarning(lcApp) << "快速添加的文字过长或含控制字符，已忽略";
+            options.quickAdd->clear();
+        }
+    }
+    return options;
 }
 
 void TokalaApp::launch(const LaunchOptions &options)
 {
-    if (!options.trayOnly)
+    if (!options.trayOnly && !options.quickAdd)
         m_windows.open(Shared::mainWindowID);
     m_delegate.applicationDidFinishLaunching();
+    if (options.quickAdd)
+        openQuickAdd(*options.quickAdd);
+}
+
+void TokalaApp::openQuickAdd(const QString &text)
+{
+    qCInfo(lcApp) << "快速添加：打开面板";
+    Popover &popover = m_delegate.popover();
+    popover.buildContent();
+    if (QWidget *content = popover.content()) {
+        if (auto *card = content->findChild<QuickAddCard *>())
+            card->prefill(text);
+    }
+    const StatusItem *item = m_delegate.statusItem();
+    popover.showAt(item ? item->anchor() : QRect(QCursor::pos(), QSize(1, 1)));
 }
 
 void TokalaApp::listenForSecondLaunches()
@@ -102,6 +141,8 @@ void TokalaApp::listenForSecondLaunches()
     if (m_instance) {
         connect(m_instance.get(), &SingleInstance::activationRequested, this,
             &TokalaApp::handleSecondLaunch);
+        connect(
+            m_instance.get(), &SingleInstance::quickAddRequested, this, &TokalaApp::openQuickAdd);
     }
 }
 

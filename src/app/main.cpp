@@ -4,10 +4,13 @@
 #include "app/TokalaApp.h"
 #include "platform/HeapUse.h"
 #include "platform/TerminationSignals.h"
+#include "ui/ColorScheme.h"
+#include "ui/ColorSchemeWatch.h"
 #include "update/Updater.h"
 #include "util/Logging.h"
 
 #include <QApplication>
+#include <QDBusConnection>
 
 #include <cstdio>
 #include <cstring>
@@ -28,6 +31,9 @@ int main(int argc, char *argv[])
     }
 
     QApplication app(argc, argv);
+    // The colours are chosen before any window is built; windows built later follow a change.
+    const QPalette platformPalette = QApplication::palette();
+    tokala::Appearance::apply(tokala::Appearance::detect(platformPalette));
     QApplication::setApplicationName(QStringLiteral("tokala"));
     QApplication::setOrganizationName(QStringLiteral("tokala"));
     QGuiApplication::setDesktopFileName(QStringLiteral("tokala"));
@@ -43,17 +49,31 @@ int main(int argc, char *argv[])
         QApplication::quit();
     });
 
+    // Started at login (the autostart entry's --autostart), the program stays in the tray;
+    // --quick-add opens the quick add, here or in the program already running.
+    const auto options = tokala::TokalaApp::LaunchOptions::fromArguments(QApplication::arguments());
     auto instance
         = std::make_unique<tokala::SingleInstance>(tokala::SingleInstance::defaultSocketPath());
-    if (instance->start() == tokala::SingleInstance::Outcome::handedOver) {
-        qCInfo(lcApp) << "嘟卡提醒已在运行，已请它显示窗口";
+    if (instance->start(options.quickAdd) == tokala::SingleInstance::Outcome::handedOver) {
+        if (options.quickAdd)
+            qCInfo(lcApp) << "嘟卡提醒已在运行，已请它打开快速添加";
+        else
+            qCInfo(lcApp) << "嘟卡提醒已在运行，已请它显示窗口";
         return 0;
     }
 
-    // Started at login (the autostart entry's --autostart), the program stays in the tray.
-    const auto options = tokala::TokalaApp::LaunchOptions::fromArguments(QApplication::arguments());
     tokala::TokalaApp tokalaApp(std::move(instance));
     tokalaApp.launch(options);
+
+    // The desktop's light or dark preference, asked without waiting and followed from then on,
+    // unless TOKALA_COLOR_SCHEME pins the scheme.
+    tokala::ColorSchemeWatch schemeWatch(
+        QDBusConnection::sessionBus(), tokala::Appearance::fromPalette(platformPalette));
+    if (!tokala::Appearance::pinned()) {
+        QObject::connect(
+            &schemeWatch, &tokala::ColorSchemeWatch::preferred, &app, &tokala::Appearance::follow);
+        schemeWatch.start();
+    }
 
     // Start-up cost as the lightness benchmarks read it (bench/lightness/).
     tokala::FirstPaintMark::watch(tokalaApp.windows().find(tokala::WindowId::main),

@@ -94,9 +94,9 @@ ModeTabs::ModeTabs(QWidget *parent)
                        "QToolButton { border: none; border-radius: 7px; padding: 4px 0;"
                        " color: %2; background: transparent; }"
                        "QToolButton:hover { color: %3; }"
-                       "QToolButton:checked { background: white; color: %3; font-weight: 600; }")
+                       "QToolButton:checked { background: %4; color: %3; font-weight: 600; }")
             .arg(Style::controlBackground.name(), Style::secondaryText.name(),
-                Brand::primary.name()));
+                Brand::primary.name(), Brand::card.name()));
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(3, 3, 3, 3);
     row->setSpacing(2);

@@ -51,6 +51,10 @@ PanelFooter::PanelFooter(PanelEnvironment &environment, BeijingClock &clock, QWi
     m_updated->setObjectName(QStringLiteral("footer.updated"));
     m_updated->hide();
     row->addWidget(m_updated);
+    m_offline = PanelWidgets::textLabel({}, Style::TextSize::caption2, Style::secondaryText, this);
+    m_offline->setObjectName(QStringLiteral("footer.offline"));
+    m_offline->hide();
+    row->addWidget(m_offline);
 
     m_mainWindow = PanelWidgets::symbolButton(u"macwindow", iconSize, Style::secondaryText, this);
     m_mainWindow->setObjectName(QStringLiteral("footer.mainWindow"));
@@ -107,6 +111,9 @@ PanelFooter::PanelFooter(PanelEnvironment &environment, BeijingClock &clock, QWi
     connect(
         &m_environment.store(), &ReminderStore::loadingChanged, this, &PanelFooter::loadingChanged);
     showLoading(m_environment.store().loading());
+    connect(&m_environment.store(), &ReminderStore::offlineTextChanged, this,
+        &PanelFooter::showOffline);
+    showOffline(m_environment.store().offlineText());
 }
 
 PanelFooter::~PanelFooter() = default;
@@ -166,8 +173,17 @@ void PanelFooter::refreshEnded()
         // A failed refresh leaves the time of the last one that worked.
         m_updated->setText(
             QStringLiteral("已更新 ") + DayText::dayText(QStringLiteral("HH:mm"), m_clock.now()));
-        m_updated->show();
+        m_updated->setVisible(m_offline->isHidden());
     }
+}
+
+void PanelFooter::showOffline(const QString &text)
+{
+    m_offline->setText(text);
+    m_offline->setAccessibleName(text);
+    m_offline->setVisible(!text.isEmpty());
+    // It tells the time of the last refresh that worked already; the row has room for one.
+    m_updated->setVisible(text.isEmpty() && !m_updated->text().isEmpty());
 }
 
 void PanelFooter::toggleMiniProgramCode()

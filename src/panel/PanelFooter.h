@@ -26,7 +26,8 @@ class Spinner;
 // `toggleSettingsCard`.
 //
 // While the store refreshes, a spinner turns in the refresh button; after a refresh that worked,
-// "已更新 HH:mm" ("footer.updated", China time by `clock`) stands beside it.
+// "已更新 HH:mm" ("footer.updated", China time by `clock`) stands beside it. While the service
+// cannot be reached, the store's "离线 · 上次同步 HH:mm" ("footer.offline") stands there instead.
 class PanelFooter final : public QWidget
 {
     Q_OBJECT
@@ -59,6 +60,7 @@ private:
     void loadingChanged(bool loading);
     void showLoading(bool loading);
     void refreshEnded();
+    void showOffline(const QString &text);
     void toggleMiniProgramCode();
 
     PanelEnvironment &m_environment;
@@ -67,6 +69,7 @@ private:
     QIcon m_refreshIcon;
     Spinner *m_refreshing = nullptr;
     QLabel *m_updated = nullptr;
+    QLabel *m_offline = nullptr;
     QAbstractButton *m_mainWindow = nullptr;
     QAbstractButton *m_miniProgram = nullptr;
     QPointer<MiniProgramQR> m_miniProgramCode;

@@ -4,10 +4,12 @@
 #include "account/AuthStore.h"
 #include "panel/CompactBody.h"
 #include "panel/FullBody.h"
+#include "panel/MissedAlertsSection.h"
 #include "panel/PanelFooter.h"
 #include "panel/PanelHeader.h"
 #include "panel/PanelWidgets.h"
 #include "panel/QuickAddCard.h"
+#include "panel/UndoToast.h"
 #include "service/BJ.h"
 #include "store/ReminderStore.h"
 #include "time/BeijingClock.h"
@@ -17,7 +19,9 @@
 #include "util/Detached.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -106,6 +110,8 @@ QWidget *PanelView::buildContent()
         connect(level, &QAbstractButton::clicked, this, [this] { m_showGrowth = !m_showGrowth; });
     }
     column->addWidget(m_header);
+    if (MissedAlerts *missed = MissedAlertsSection::programList())
+        column->addWidget(new MissedAlertsSection(m_environment, *missed, content));
 
     m_body = new QStackedWidget(content);
     m_body->setObjectName(QStringLiteral("panel.body"));
@@ -128,6 +134,8 @@ QWidget *PanelView::buildContent()
     connect(m_footer, &PanelFooter::miniProgramClicked, this, [this] { m_showMPQR = !m_showMPQR; });
     connect(m_footer, &PanelFooter::settingsClicked, m_footer, &PanelFooter::toggleSettingsCard);
     column->addWidget(m_footer);
+    // Floats over the bottom of the body, outside the layout.
+    new UndoToast(m_environment, m_footer, content);
     return content;
 }
 
@@ -183,6 +191,22 @@ bool PanelView::eventFilter(QObject *watched, QEvent *event)
     if (watched == m_content && event->type() == QEvent::Show && !event->spontaneous())
         QMetaObject::invokeMethod(this, &PanelView::reload, Qt::QueuedConnection);
     return QWidget::eventFilter(watched, event);
+}
+
+void PanelView::keyPressEvent(QKeyEvent *event)
+{
+    // Qt keeps Return for a dialog's default button; here no button is one, so Return would
+    // otherwise do nothing on a focused button.
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        auto *button = qobject_cast<QAbstractButton *>(QApplication::focusWidget());
+        if (button && isAncestorOf(button) && button->isEnabled()) {
+            button->click();
+            event->accept();
+            return;
+        }
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void PanelView::showBodyState()

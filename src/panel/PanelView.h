@@ -73,6 +73,8 @@ Q_SIGNALS:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // Return presses the button that has the keyboard, as Space does.
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     QWidget *buildContent();

@@ -2,9 +2,13 @@
 
 #include "panel/PanelEnvironment.h"
 #include "panel/PanelWidgets.h"
+#include "service/BJ.h"
+#include "store/QuickAddDraft.h"
 #include "store/ReminderStore.h"
+#include "store/TimePhrase.h"
 #include "ui/Brand.h"
 #include "ui/WindowId.h"
+#include "util/Clock.h"
 #include "util/Detached.h"
 
 #include <QAbstractButton>
@@ -50,6 +54,19 @@ QuickAddCard::QuickAddCard(PanelEnvironment &environment, QWidget *parent)
     entry->addWidget(add);
     column->addLayout(entry);
 
+    m_understood = PanelWidgets::textLabel({}, Style::TextSize::caption, Brand::primary, this);
+    m_understood->setObjectName(QStringLiteral("quickAdd.understood"));
+    m_understood->setStyleSheet(
+        QStringLiteral(
+            "QLabel { color: %1; background: %2; border-radius: 8px; padding: 1px 8px; }")
+            .arg(Brand::primary.name(),
+                PanelWidgets::faded(Brand::primary, 0.12).name(QColor::HexArgb)));
+    m_understood->hide();
+    column->addWidget(m_understood, 0, Qt::AlignLeft);
+    connect(m_field, &QLineEdit::textChanged, this, [this](const QString &text) {
+        showUnderstood(TimePhrase::read(text, Clock::currentDateTimeUtc()).understood);
+    });
+
     m_error = PanelWidgets::textLabel({}, Style::TextSize::caption, Style::red, this);
     m_error->setObjectName(QStringLiteral("quickAdd.error"));
     m_error->setWordWrap(true);
@@ -90,19 +107,35 @@ QString QuickAddCard::draft() const
     return m_field->text();
 }
 
+void QuickAddCard::prefill(const QString &text)
+{
+    if (text.isEmpty())
+        return;
+    m_field->setText(text);
+    showError({});
+}
+
 void QuickAddCard::submit()
 {
-    const QString title = m_field->text();
-    if (title.trimmed().isEmpty())
+    const QString text = m_field->text();
+    if (text.trimmed().isEmpty())
         return;
     m_field->clear();
-    startDetached(awaitAdd(
-        this, ++m_attempts, title, m_environment.store().quickAdd(title, m_environment.auth())));
+    // Read again: the day may have turned since the chip was drawn.
+    const TimePhrase::Reading reading = TimePhrase::read(text, Clock::currentDateTimeUtc());
+    ReminderStore &store = m_environment.store();
+    startDetached(awaitAdd(this, ++m_attempts, text,
+        store.add(QuickAddDraft::from(reading, BJ::today(0)), m_environment.auth())));
 }
 
 QString QuickAddCard::error() const
 {
     return m_error->text();
+}
+
+QString QuickAddCard::understood() const
+{
+    return m_understood->text();
 }
 
 QCoro::Task<> QuickAddCard::awaitAdd(QPointer<QuickAddCard> card, quint64 attempt, QString title,
@@ -127,6 +160,13 @@ void QuickAddCard::finished(
     if (m_field->text().isEmpty())
         m_field->setText(title);
     showError(*failure);
+}
+
+void QuickAddCard::showUnderstood(const QString &text)
+{
+    m_understood->setText(text);
+    m_understood->setAccessibleName(text);
+    m_understood->setVisible(!text.isEmpty());
 }
 
 void QuickAddCard::showError(const QString &message)

@@ -5,6 +5,8 @@
 
 #include "service/BJ.h"
 #include "service/OperationRecords.h"
+#include "store/QuickAddDraft.h"
+#include "store/ReminderRestore.h"
 #include "util/Logging.h"
 
 namespace tokala {
@@ -14,6 +16,7 @@ const QString emptyTitleText = QStringLiteral("标题不能为空");
 const QString notSignedInText = QStringLiteral("未登录");
 const QString signedOutText = QStringLiteral("登录已失效");
 const QString completedStatus = QStringLiteral("completed");
+const QString activeStatus = QStringLiteral("active");
 
 } // namespace
 
@@ -32,14 +35,7 @@ QCoro::Task<std::optional<QString>> ReminderStore::edit(
 
 QCoro::Task<std::optional<QString>> ReminderStore::quickAdd(QString title, AuthStore &auth)
 {
-    ReminderDraft draft;
-    draft.title = std::move(title);
-    draft.type = ReminderType::todo;
-    draft.config = {{ReminderConfigKeys::date, BJ::today(0).text()}};
-    draft.advanceDays = 0;
-    draft.time = QStringLiteral("09:00");
-    draft.notification = {QStringLiteral("wechat")};
-    return add(std::move(draft), auth);
+    return add(QuickAddDraft::from({.title = std::move(title)}, BJ::today(0)), auth);
 }
 
 QCoro::Task<> ReminderStore::complete(Reminder reminder, AuthStore &auth)
@@ -52,6 +48,12 @@ QCoro::Task<> ReminderStore::remove(Reminder reminder, AuthStore &auth)
 {
     followAuth(auth);
     return completeFor(Session(this), &auth, std::move(reminder), true);
+}
+
+QCoro::Task<> ReminderStore::undo(UndoKind kind, Reminder reminder, AuthStore &auth)
+{
+    followAuth(auth);
+    return undoFor(Session(this), &auth, kind, std::move(reminder));
 }
 
 QCoro::Task<> ReminderStore::signIn(AuthStore &auth)
@@ -132,20 +134,57 @@ QCoro::Task<> ReminderStore::completeFor(
     if (!session)
         co_return;
 
-    if (!failure) {
-        // A deletion needs no reload: the next refresh confirms the list.
-        if (!deleting)
-            co_await refresh(session, auth, false);
+    if (failure) {
+        co_await changeFailed(session, auth, *failure);
         co_return;
     }
-    if (failure->isUnauthorized()) {
-        failureMessage(*failure, auth);
+    Q_EMIT session->undoable(deleting ? UndoKind::remove : UndoKind::complete, reminder);
+    // A deletion needs no reload: the next refresh confirms the list.
+    if (!deleting && session)
+        co_await refresh(session, auth, false);
+}
+
+QCoro::Task<> ReminderStore::undoFor(
+    Session session, QPointer<AuthStore> auth, UndoKind kind, Reminder reminder)
+{
+    const Token token = signedInToken(auth);
+    if (!token)
+        co_return;
+    reminder.status = activeStatus;
+    session->putBack(reminder);
+
+    std::optional<APIError> failure;
+    if (kind == UndoKind::complete) {
+        const APIResult<void> marked
+            = co_await session->m_api.setStatus(token, reminder.id, activeStatus);
+        if (!marked)
+            failure = marked.error();
+    } else {
+        // The service has forgotten the deleted reminder: it comes back under a new id.
+        const APIResult<TitleAck> created = co_await session->m_api.createReminder(
+            token, MutationRules::createData(ReminderRestore::draftOf(reminder)));
+        if (!created)
+            failure = created.error();
+    }
+    if (!session)
+        co_return;
+    if (failure)
+        co_await changeFailed(session, auth, *failure);
+    else
+        co_await refresh(session, auth, false);
+}
+
+QCoro::Task<> ReminderStore::changeFailed(
+    Session session, QPointer<AuthStore> auth, APIError failure)
+{
+    if (failure.isUnauthorized()) {
+        failureMessage(failure, auth);
         co_return;
     }
     co_await refresh(session, auth, false);
     // After the reload, which clears the previous message, so that this one stays visible.
     if (session)
-        session->setErrorText(failure->text());
+        session->setErrorText(failure.text());
 }
 
 QCoro::Task<> ReminderStore::signInFor(Session session, QPointer<AuthStore> auth)
@@ -207,6 +246,19 @@ void ReminderStore::dropFromItems(const QString &id)
     QList<Reminder> kept = m_items;
     kept.removeIf([&id](const Reminder &reminder) { return reminder.id == id; });
     setItems(std::move(kept));
+    rebuild();
+}
+
+void ReminderStore::putBack(const Reminder &reminder)
+{
+    QList<Reminder> items = m_items;
+    const auto same = [&reminder](const Reminder &other) { return other.id == reminder.id; };
+    items.removeIf(same);
+    items.append(reminder);
+    setItems(std::move(items));
+    QList<Reminder> completed = m_completed;
+    completed.removeIf(same);
+    setCompleted(std::move(completed));
     rebuild();
 }
 

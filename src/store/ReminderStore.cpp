@@ -7,7 +7,9 @@
 #include "util/Detached.h"
 
 #include <QDesktopServices>
+#include <QFutureWatcher>
 #include <QSet>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <type_traits>
 
@@ -52,6 +54,8 @@ ReminderStore::ReminderStore(Options options, QObject *parent)
     : QObject(parent)
     , m_options(std::move(options))
     , m_api(m_options.bases)
+    , m_offlineCache(m_options.offlineCachePath)
+    , m_offlineWriter(m_options.offlineCachePath)
 { }
 
 ReminderStore::~ReminderStore()
@@ -179,6 +183,7 @@ QCoro::Task<> ReminderStore::refresh(Session session, QPointer<AuthStore> auth, 
     const Token token = signedInToken(auth);
     if (!token || !session)
         co_return;
+    session->restoreOfflineCopy(token);
     session->setLoading(true);
     const bool slow = full || session->slowRefreshDue();
 
@@ -222,6 +227,9 @@ QCoro::Task<> ReminderStore::refresh(Session session, QPointer<AuthStore> auth, 
 
     session->rebuild();
     session->setErrorText(std::nullopt);
+    session->setOffline(false);
+    session->setLastSynced(Clock::currentDateTimeUtc());
+    session->saveOfflineCopy(*token);
     session->setLoading(false);
     session->m_options.rescheduleAlerts(session->m_items);
     // The answers' transient buffers are gone by now.
@@ -312,6 +320,7 @@ void ReminderStore::refreshFailed(const Session &session, const APIError &error,
     }
     if (!session)
         return;
+    session->setOffline(error.isNetwork());
     session->setLoading(false);
     // Local alerts keep running on the copy we have. Before the first successful fetch there is
     // no copy, and the alerts saved by the last run stay as they are.
@@ -336,12 +345,16 @@ void ReminderStore::followAuth(AuthStore &auth)
     m_authState = auth.state();
     m_authConnection
         = connect(&auth, &AuthStore::stateChanged, this, &ReminderStore::authStateChanged);
+    if (m_authState == AuthStore::LoginState::loggedIn)
+        restoreOfflineCopy(auth.token());
 }
 
 void ReminderStore::authStateChanged(AuthStore::LoginState state)
 {
     const AuthStore::LoginState previous = m_authState;
     m_authState = state;
+    if (state == AuthStore::LoginState::loggedIn && m_followedAuth)
+        restoreOfflineCopy(m_followedAuth->token());
     if (m_activationPending && state != AuthStore::LoginState::checking) {
         m_activationPending = false;
         if (state == AuthStore::LoginState::loggedIn && m_syncAuth)
@@ -383,6 +396,9 @@ void ReminderStore::forget(Alerts alerts)
     // Ends every running refresh and change: none of them writes again.
     ++m_generation;
     m_itemsLoaded = false;
+    m_offlineCopyTried = false;
+    setOffline(false);
+    setLastSynced(std::nullopt);
     setLogs({});
     setStats(std::nullopt);
     setCheckin(std::nullopt);
@@ -398,8 +414,121 @@ void ReminderStore::forget(Alerts alerts)
     // The side data is gone, so the next user's first refresh fetches it.
     m_slowAt.reset();
     setKeyword({}); // rebuilds the caches, now empty
-    if (alerts == Alerts::clear)
+    if (alerts == Alerts::clear) {
         m_options.rescheduleAlerts({});
+        // Only a real sign-out deletes the copy. Found signed out at start-up it stays, like the
+        // alerts: the keyring may only have been slow to answer.
+        m_offlineWriter.remove();
+    }
+}
+
+// ---- the offline copy --------------------------------------------------------------------------
+
+void ReminderStore::restoreOfflineCopy(const Token &token)
+{
+    if (m_offlineCopyTried || m_itemsLoaded || !token || m_offlineCache.path().isEmpty())
+        return;
+    m_offlineCopyTried = true;
+    // Parsing and decoding thousands of reminders takes longer than the main thread may stand
+    // still; the refresh that starts meanwhile runs beside it.
+    m_restoringGeneration = m_generation;
+    m_restoring
+        = QtConcurrent::run([cache = m_offlineCache, token = *token] { return cache.load(token); });
+    // A watcher, not QFuture::then(): Qt 6.4 runs a continuation of a finished future at once,
+    // under the future's lock, which takeRestoredCopy() takes again.
+    auto *watcher = new QFutureWatcher<std::optional<OfflineSnapshot>>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] {
+        watcher->deleteLater();
+        takeRestoredCopy();
+    });
+    watcher->setFuture(*m_restoring);
+}
+
+void ReminderStore::takeRestoredCopy()
+{
+    if (!m_restoring || !m_restoring->isFinished())
+        return;
+    // A copy of the lists, which share their data with the result's.
+    std::optional<OfflineSnapshot> copy = m_restoring->result();
+    m_restoring.reset();
+    // The service's answer is newer than any copy, and another login's data is no one's here.
+    if (copy && m_restoringGeneration == m_generation && !m_itemsLoaded)
+        apply(std::move(*copy));
+}
+
+void ReminderStore::waitForOfflineCopy()
+{
+    if (m_restoring) {
+        m_restoring->waitForFinished();
+        takeRestoredCopy();
+    }
+    m_offlineWriter.waitForWrites();
+}
+
+void ReminderStore::saveOfflineCopy(const QString &token)
+{
+    if (!m_offlineCache.path().isEmpty())
+        m_offlineWriter.save(snapshot(), token);
+}
+
+OfflineSnapshot ReminderStore::snapshot() const
+{
+    return OfflineSnapshot {
+        .savedAt = m_lastSynced.value_or(Clock::currentDateTimeUtc()),
+        .items = m_items,
+        .completed = m_completed,
+        .stats = m_stats,
+        .holidays = m_holidays,
+        .me = m_me,
+        .growth = m_growth,
+        .isMember = m_isMember,
+        .logs = m_logs,
+        .checkin = m_checkin,
+    };
+}
+
+void ReminderStore::apply(OfflineSnapshot copy)
+{
+    setItems(std::move(copy.items));
+    setCompleted(std::move(copy.completed));
+    setStats(copy.stats);
+    setHolidays(std::move(copy.holidays));
+    const std::optional<qint64> used = copy.me ? days(copy.me->registerTime) : std::nullopt;
+    setMe(std::move(copy.me));
+    if (used)
+        setUsedDays(*used);
+    setGrowth(std::move(copy.growth));
+    setIsMember(copy.isMember);
+    setLogs(std::move(copy.logs));
+    setCheckin(copy.checkin);
+    setLastSynced(copy.savedAt);
+    rebuild();
+}
+
+void ReminderStore::setOffline(bool offline)
+{
+    m_offline = offline;
+    updateOfflineText();
+}
+
+void ReminderStore::setLastSynced(std::optional<QDateTime> moment)
+{
+    m_lastSynced = std::move(moment);
+    updateOfflineText();
+}
+
+void ReminderStore::updateOfflineText()
+{
+    QString text;
+    if (m_offline) {
+        text = QStringLiteral("离线");
+        if (m_lastSynced) {
+            text += QStringLiteral(" · 上次同步 ")
+                + m_lastSynced->toTimeZone(BJ::timeZone()).toString(QStringLiteral("HH:mm"));
+        }
+    }
+    if (assign(m_offlineText, std::move(text)))
+        Q_EMIT offlineTextChanged(m_offlineText);
 }
 
 // ---- views -------------------------------------------------------------------------------------

@@ -5,11 +5,14 @@
 #include "service/AccountRecords.h"
 #include "service/ReminderRecords.h"
 #include "store/MutationRules.h"
+#include "store/OfflineCache.h"
+#include "store/OfflineCopyWriter.h"
 #include "store/ReminderViews.h"
 #include "util/Cancellation.h"
 #include "util/Stopwatch.h"
 
 #include <QDateTime>
+#include <QFuture>
 #include <QHash>
 #include <QList>
 #include <QMetaObject>
@@ -36,6 +39,12 @@ namespace tokala {
 // state leaves "signed in" the store forgets the user's data at once (reset()), and whatever a
 // task of the earlier login brings back afterwards is dropped, so one user's data never reaches
 // the next. Signing out also clears the local alerts.
+//
+// Offline copy: with `Options::offlineCachePath` set, every successful refresh saves the data
+// there (OfflineCopyWriter, on a worker), and a signed-in start shows the copy of that login,
+// read on a worker, unless the first refresh answered before it was read. While the service
+// cannot be reached, `offlineText` says since when the data is unchanged. Signing out, or a login
+// the service refuses, deletes the copy.
 class ReminderStore final : public QObject
 {
     Q_OBJECT
@@ -45,11 +54,15 @@ class ReminderStore final : public QObject
     Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged)
     Q_PROPERTY(
         bool titleSanitizedNotice READ titleSanitizedNotice NOTIFY titleSanitizedNoticeChanged)
+    Q_PROPERTY(QString offlineText READ offlineText NOTIFY offlineTextChanged)
 
 public:
     using Group = ReminderGroup;
     using Reschedule = std::function<void(const QList<Reminder> &)>;
     using UrlOpener = std::function<void(const QUrl &)>;
+    // The changes that can be taken back for a short while after they succeed.
+    enum class UndoKind { complete, remove };
+    Q_ENUM(UndoKind)
 
     struct Options final {
         APIClient::BasesProvider bases = &ServiceBases::current;
@@ -63,6 +76,9 @@ public:
         Reschedule rescheduleAlerts = [](const QList<Reminder> &) {};
         // Opens a link with the desktop's URL handler.
         UrlOpener openUrl = defaultUrlOpener();
+        // The file the data is kept in between runs (OfflineCache::defaultPath() in the program);
+        // empty keeps no copy.
+        QString offlineCachePath;
     };
 
     explicit ReminderStore(QObject *parent = nullptr);
@@ -104,6 +120,15 @@ public:
     [[nodiscard]] bool titleSanitizedNotice() const { return m_titleSanitizedNotice; }
     // The form has shown the notice.
     void resetTitleSanitizedNotice() { setTitleSanitizedNotice(false); }
+    // When the data shown was last fetched whole: by a refresh of this run, else as the offline
+    // copy says. Nothing before either.
+    [[nodiscard]] const std::optional<QDateTime> &lastSynced() const { return m_lastSynced; }
+    // "离线 · 上次同步 HH:mm" (China time of lastSynced) while the last refresh could not reach
+    // the service; empty otherwise.
+    [[nodiscard]] const QString &offlineText() const { return m_offlineText; }
+    // Blocks until the offline copy being read is read (and shown, if it still may be) and every
+    // save asked for is written. For tests and benchmarks; the program never waits.
+    void waitForOfflineCopy();
 
     // Sets the search text and rebuilds the caches.
     void setKeyword(const QString &keyword);
@@ -149,6 +174,10 @@ public:
     [[nodiscard]] QCoro::Task<> complete(Reminder reminder, AuthStore &auth);
     // Deletes a reminder. Its row goes at once; a failure brings it back and sets errorText.
     [[nodiscard]] QCoro::Task<> remove(Reminder reminder, AuthStore &auth);
+    // Takes back a complete or delete that `undoable` offered: the reminder is set active again,
+    // or created again with the same fields, then the store refreshes. Its row comes back at
+    // once; a failure sets errorText.
+    [[nodiscard]] QCoro::Task<> undo(UndoKind kind, Reminder reminder, AuthStore &auth);
     // Today's check-in; nothing is sent when the user has already checked in today.
     [[nodiscard]] QCoro::Task<> signIn(AuthStore &auth);
     // Opens the WeChat mini-program at `page`. Failures are only logged.
@@ -196,6 +225,9 @@ Q_SIGNALS:
     void loadingChanged(bool loading);
     void errorTextChanged();
     void titleSanitizedNoticeChanged(bool titleSanitizedNotice);
+    // A complete or delete of `reminder` succeeded; undo() can take it back.
+    void undoable(tokala::ReminderStore::UndoKind kind, const tokala::Reminder &reminder);
+    void offlineTextChanged(const QString &offlineText);
 
 private:
     // The store as one task of one login sees it: usable while the store exists and the user
@@ -237,6 +269,20 @@ private:
     [[nodiscard]] bool slowRefreshDue() const;
     static void refreshFailed(const Session &session, const APIError &error, AuthStore *auth);
 
+    // The offline copy (ReminderStore.cpp).
+    // Shows the copy saved for the login holding `token`, once per login and only while nothing
+    // has been fetched.
+    void restoreOfflineCopy(const Token &token);
+    // Shows the copy read on the worker once it is there; a sign-out or an answer of the service
+    // since the read began drops it.
+    void takeRestoredCopy();
+    void saveOfflineCopy(const QString &token);
+    [[nodiscard]] OfflineSnapshot snapshot() const;
+    void apply(OfflineSnapshot snapshot);
+    void setOffline(bool offline);
+    void setLastSynced(std::optional<QDateTime> moment);
+    void updateOfflineText();
+
     // Changes (ReminderMutations.cpp).
     static QCoro::Task<std::optional<QString>> addFor(
         Session session, QPointer<AuthStore> auth, ReminderDraft draft);
@@ -247,12 +293,19 @@ private:
         Session session, QPointer<AuthStore> auth, APIResult<TitleAck> ack);
     static QCoro::Task<> completeFor(
         Session session, QPointer<AuthStore> auth, Reminder reminder, bool deleting);
+    static QCoro::Task<> undoFor(
+        Session session, QPointer<AuthStore> auth, UndoKind kind, Reminder reminder);
+    // What follows a complete, delete or undo the service refused: a 401 signs out; anything
+    // else reloads and then shows the reason.
+    static QCoro::Task<> changeFailed(Session session, QPointer<AuthStore> auth, APIError failure);
     static QCoro::Task<> signInFor(Session session, QPointer<AuthStore> auth);
     static QCoro::Task<> openMiniProgramFor(
         Session session, QPointer<AuthStore> auth, QString page);
     // The message for a failed change; a 401 also signs the user out.
     static QString failureMessage(const APIError &error, AuthStore *auth);
     void dropFromItems(const QString &id);
+    // Shows `reminder` as pending again until the next refresh says otherwise.
+    void putBack(const Reminder &reminder);
 
     void setItems(QList<Reminder> items);
     void setHolidays(QList<Holiday> holidays);
@@ -284,6 +337,14 @@ private:
     quint64 m_generation = 0; // counts sign-outs; see Session
     std::optional<QDateTime> m_slowAt; // the last refresh that fetched the side data
     bool m_itemsLoaded = false; // the reminders were fetched since the user signed in
+    OfflineCache m_offlineCache;
+    OfflineCopyWriter m_offlineWriter;
+    std::optional<QFuture<std::optional<OfflineSnapshot>>> m_restoring; // the copy being read
+    quint64 m_restoringGeneration = 0; // the login it is read for
+    bool m_offlineCopyTried = false; // since the user signed in
+    bool m_offline = false; // the last refresh could not reach the service
+    std::optional<QDateTime> m_lastSynced;
+    QString m_offlineText;
     bool m_active = false;
 
     QList<Reminder> m_items;

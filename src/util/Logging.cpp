@@ -18,6 +18,7 @@ Q_LOGGING_CATEGORY(lcSound, "tokala.sound", QtInfoMsg)
 Q_LOGGING_CATEGORY(lcMiniProgram, "tokala.mp", QtInfoMsg)
 Q_LOGGING_CATEGORY(lcLaunch, "tokala.launch", QtInfoMsg)
 Q_LOGGING_CATEGORY(lcUpdate, "tokala.update", QtInfoMsg)
+Q_LOGGING_CATEGORY(lcStore, "tokala.store", QtInfoMsg)
 
 namespace tokala {
 namespace {
@@ -39,6 +40,7 @@ constexpr std::array categoryTags {
     CategoryTag {&lcMiniProgram, u"[mp] "},
     CategoryTag {&lcLaunch, u"[launch] "},
     CategoryTag {&lcUpdate, u"[update] "},
+    CategoryTag {&lcStore, u"[store] "},
 };
 
 QStringView tagOf(const char *category)

@@ -18,6 +18,7 @@ Q_DECLARE_LOGGING_CATEGORY(lcSound) // "[sound] "
 Q_DECLARE_LOGGING_CATEGORY(lcMiniProgram) // "[mp] "
 Q_DECLARE_LOGGING_CATEGORY(lcLaunch) // "[launch] "
 Q_DECLARE_LOGGING_CATEGORY(lcUpdate) // "[update] "
+Q_DECLARE_LOGGING_CATEGORY(lcStore) // "[store] "
 
 namespace tokala {
 

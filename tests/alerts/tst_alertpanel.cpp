@@ -1,6 +1,6 @@
 // The floating alert panel under the offscreen platform: how long it stays and how it counts
 // down, its place, size and window kind, a newer alert replacing it, closing it, and the shared
-// alert sound with its fallback.
+// alert sound with its fallback; the actions of a reminder's alert (完成, 稍后提醒 and its menu).
 //
 // Every test runs on a mock clock. The countdown is driven tick by tick (the view's ticker
 // stopped), except in the tests of the auto-close timer, which let the clock's time pass.
@@ -12,6 +12,8 @@
 #include <QApplication>
 #include <QFile>
 #include <QLabel>
+#include <QMenu>
+#include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
@@ -22,6 +24,7 @@
 using namespace tokala;
 using namespace tokala::test;
 using namespace std::chrono_literals;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -456,6 +459,94 @@ private Q_SLOTS:
         QVERIFY(view.testAttribute(Qt::WA_ShowWithoutActivating));
         QVERIFY(view.windowHandle()->flags().testFlag(Qt::WindowDoesNotAcceptFocus));
         QCOMPARE(view.closeButton()->focusPolicy(), Qt::NoFocus);
+    }
+
+    // --- the actions of a reminder's alert ---------------------------------------------------
+
+    void actionsOnlyForAReminder()
+    {
+        const QScreen *screen = QGuiApplication::primaryScreen();
+        QVERIFY(screen);
+        m_panel->show(
+            {.title = u"喝水"_s, .body = u"健康 · 09:30"_s, .seconds = 20, .reminderId = u"r1"_s});
+        const AlertPanelView *view = m_panel->panel();
+        QVERIFY(view);
+        QCOMPARE(view->reminderId(), u"r1"_s);
+        QVERIFY(view->completeButton() && view->completeButton()->isVisible());
+        QVERIFY(view->snoozeButton() && view->snoozeButton()->isVisible());
+        QCOMPARE(view->completeButton()->accessibleName(), u"完成"_s);
+        QCOMPARE(view->snoozeButton()->accessibleName(), u"稍后提醒"_s);
+        QCOMPARE(view->snoozeButton()->text(), u"稍后提醒"_s);
+        // Taller by the row of buttons, and still in the corner.
+        QCOMPARE(view->size(), AlertPanelView::actionsContentSize);
+        QCOMPARE(
+            view->pos(), AlertPanel::topLeftFor(screen->availableGeometry(), {}, view->size()));
+        QCOMPARE(view->completeButton()->focusPolicy(), Qt::NoFocus);
+        QCOMPARE(view->snoozeButton()->focusPolicy(), Qt::NoFocus);
+
+        showAlert(*m_panel, u"测试"_s, u"这是一条测试通知"_s, 20);
+        QVERIFY(!m_panel->panel()->completeButton());
+        QVERIFY(!m_panel->panel()->snoozeButton());
+        QVERIFY(m_panel->panel()->findChildren<QPushButton *>().isEmpty());
+    }
+
+    void completeClosesAndReports()
+    {
+        QSignalSpy chosen(m_panel.get(), &AlertPanel::alertAction);
+        m_panel->show({.title = u"取快递"_s,
+            .body = u"待办 · 18:00"_s,
+            .seconds = 20,
+            .reminderId = u"r7"_s});
+        const QPointer<AlertPanelView> view = m_panel->panel();
+        QTest::mouseClick(view->completeButton(), Qt::LeftButton);
+        QCOMPARE(chosen.count(), 1);
+        QCOMPARE(chosen.constFirst().at(0).toString(), u"r7"_s);
+        QCOMPARE(chosen.constFirst().at(1).value<AlertAction>(), AlertAction::complete());
+        QVERIFY(!m_panel->panel());
+        QVERIFY(visiblePanels().isEmpty());
+        runDeferredDeletes();
+        QVERIFY(view.isNull());
+    }
+
+    void snoozeMenu_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<int>("minutes");
+        QTest::newRow("5") << u"5 分钟"_s << 5;
+        QTest::newRow("10") << u"10 分钟"_s << 10;
+        QTest::newRow("30") << u"30 分钟"_s << 30;
+        QTest::newRow("60") << u"1 小时"_s << 60;
+    }
+
+    void snoozeMenu()
+    {
+        QFETCH(QString, entry);
+        QFETCH(int, minutes);
+        QSignalSpy chosen(m_panel.get(), &AlertPanel::alertAction);
+        m_panel->show(
+            {.title = u"喝水"_s, .body = u"健康 · 09:30"_s, .seconds = 20, .reminderId = u"r2"_s});
+        QToolButton *snooze = m_panel->panel()->snoozeButton();
+        QVERIFY(snooze);
+        QCOMPARE(snooze->popupMode(), QToolButton::InstantPopup);
+        QMenu *menu = snooze->menu();
+        QVERIFY(menu);
+        QStringList entries;
+        QAction *wanted = nullptr;
+        for (QAction *action : menu->actions()) {
+            entries.append(action->text());
+            if (action->text() == entry)
+                wanted = action;
+        }
+        QCOMPARE(entries, (QStringList {u"5 分钟"_s, u"10 分钟"_s, u"30 分钟"_s, u"1 小时"_s}));
+        QVERIFY(wanted);
+        QCOMPARE(chosen.count(), 0); // opening the menu chooses nothing
+
+        wanted->trigger();
+
+        QCOMPARE(chosen.count(), 1);
+        QCOMPARE(chosen.constFirst().at(0).toString(), u"r2"_s);
+        QCOMPARE(chosen.constFirst().at(1).value<AlertAction>(), AlertAction::snooze(minutes));
+        QVERIFY(!m_panel->panel());
     }
 
     void soundFollowsTheSetting_data()

@@ -1,5 +1,6 @@
 // Scheduling the desktop's alerts for reminders: which reminders, when, with what text and sound,
-// what reaches the notification server, the panel timers, the settings, restarts and wake-ups.
+// what reaches the notification server, the panel timers, the settings, restarts and wake-ups;
+// alerts put off by the user (snoozes) and what keeps or drops them.
 // Runs in a private D-Bus session with the test notification server, under two device zones.
 #include "AwaitTask.h"
 #include "FakeNotifications.h"
@@ -12,6 +13,9 @@
 #include "util/Clock.h"
 
 #include <QDBusMessage>
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -167,11 +171,6 @@ private Q_SLOTS:
                    reminder(u"c"_qs, u"2026-05-07"_qs, u"12:00"_qs),
                    reminder(u"b"_qs, u"2026-05-07"_qs, u"11:00"_qs)}
             << 2 << QStringList {u"a@2026-05-07 10:00"_qs, u"b@2026-05-07 11:00"_qs};
-
-        Reminder health = reminder(u"h"_qs, u"2026-05-07"_qs, u"12:00"_qs);
-        health.config.intervals = QStringList {u"08:00"_qs, u"12:00"_qs, u"18:00"_qs};
-        QTest::newRow("health reminder once, at its time")
-            << Rows {health} << 60 << QStringList {u"h@2026-05-07 12:00"_qs};
     }
 
     void dueList()
@@ -183,6 +182,83 @@ private Q_SLOTS:
         const QList<DueAlert> list
             = Notifications::dueList(items, now, now.addSecs(Notifications::horizonSeconds), limit);
         QCOMPARE(describe(list), expected);
+    }
+
+    // A health reminder alerts at each of its times on its due day; the next day comes from the
+    // service's next date.
+    void healthTimes_data()
+    {
+        QTest::addColumn<Reminder>("item");
+        QTest::addColumn<QDateTime>("now");
+        QTest::addColumn<QStringList>("expected");
+        const QStringList times {u"08:00"_qs, u"12:00"_qs, u"18:00"_qs};
+        Reminder health = reminder(u"h"_qs, u"2026-05-07"_qs, u"09:00"_qs);
+        health.config.intervals = times;
+        QTest::newRow("between its times")
+            << health << bj(5, 7, 11, 0)
+            << QStringList {u"h@2026-05-07 12:00"_qs, u"h@2026-05-07 18:00"_qs};
+        QTest::newRow("before all") << health << bj(5, 7, 7, 0)
+                                    << QStringList {u"h@2026-05-07 08:00"_qs,
+                                           u"h@2026-05-07 12:00"_qs, u"h@2026-05-07 18:00"_qs};
+        QTest::newRow("past all: none today") << health << bj(5, 7, 19, 0) << QStringList {};
+        Reminder tomorrow = health;
+        tomorrow.nextDate = u"2026-05-08"_qs;
+        QTest::newRow("next due day") << tomorrow << bj(5, 7, 19, 0)
+                                      << QStringList {u"h@2026-05-08 08:00"_qs,
+                                             u"h@2026-05-08 12:00"_qs, u"h@2026-05-08 18:00"_qs};
+        Reminder twice = health;
+        twice.config.intervals = QStringList {u"12:00"_qs, u"12:00"_qs};
+        QTest::newRow("a time listed twice")
+            << twice << bj(5, 7, 11, 0) << QStringList {u"h@2026-05-07 12:00"_qs};
+        Reminder noTimes = health;
+        noTimes.config.intervals = QStringList {};
+        QTest::newRow("no times: its time")
+            << noTimes << bj(5, 7, 8, 0) << QStringList {u"h@2026-05-07 09:00"_qs};
+        Reminder todo = health;
+        todo.type = ReminderType::todo;
+        QTest::newRow("not health: its time only")
+            << todo << bj(5, 7, 8, 0) << QStringList {u"h@2026-05-07 09:00"_qs};
+    }
+
+    void healthTimes()
+    {
+        QFETCH(Reminder, item);
+        QFETCH(QDateTime, now);
+        QFETCH(QStringList, expected);
+        const QList<DueAlert> list = Notifications::dueList(
+            {item}, now, now.addSecs(Notifications::horizonSeconds), Notifications::maximumAlerts);
+        QCOMPARE(describe(list), expected);
+    }
+
+    // Each time of a health reminder is a request of its own; snoozing one leaves the others,
+    // and completing the reminder removes them all.
+    void healthTimesScheduledApart()
+    {
+        auto clock = MockClock::install(bj(5, 7, 11, 59));
+        Reminder health = reminder(u"h"_qs, u"2026-05-07"_qs, u"09:00"_qs);
+        health.config.intervals = QStringList {u"08:00"_qs, u"12:00"_qs, u"18:00"_qs};
+        Notifications notifications(setup());
+        QSignalSpy due(&notifications, &Notifications::panelDue);
+        awaitTask(notifications.reschedule({health}));
+        QCOMPARE(identifiers(notifications),
+            (QStringList {u"reminder-h@12:00"_qs, u"reminder-h@18:00"_qs}));
+        QCOMPARE(notifications.panelTimerCount(), 2);
+
+        clock->elapse(60s);
+        QCOMPARE(due.count(), 1);
+        QCOMPARE(due.constFirst(), (QVariantList {u"提醒 h"_qs, u"健康 · 12:00"_qs, 20, u"h"_qs}));
+        notifications.snooze(health, 10);
+        awaitTask(notifications.reschedule({health}));
+        QCOMPARE(
+            identifiers(notifications), (QStringList {u"reminder-h@18:00"_qs, u"snooze-h"_qs}));
+        QCOMPARE(notifications.panelTimerCount(), 2);
+
+        Reminder completed = health;
+        completed.status = u"completed"_qs;
+        awaitTask(notifications.reschedule({completed}));
+        QCOMPARE(notifications.pendingCount(), 0);
+        QCOMPARE(notifications.panelTimerCount(), 0);
+        QVERIFY(notifications.snoozes().entries().isEmpty());
     }
 
     // --- reschedule ------------------------------------------------------------------------
@@ -442,7 +518,7 @@ private Q_SLOTS:
         QCOMPARE(FakeNotifications::calls().size(), 0);
         clock->elapse(1ms);
         QCOMPARE(due.count(), 1);
-        QCOMPARE(due.constFirst(), (QVariantList {u"提醒 w"_qs, u"健康 · 14:05"_qs, 20}));
+        QCOMPARE(due.constFirst(), (QVariantList {u"提醒 w"_qs, u"健康 · 14:05"_qs, 20, u"w"_qs}));
         QCOMPARE(notifications.pendingCount(), 0);
         QVERIFY(waitUntil([] { return FakeNotifications::calls().size() == 1; }, 5'000));
         const ReceivedNotification got = FakeNotifications::calls().constFirst();
@@ -474,7 +550,7 @@ private Q_SLOTS:
         QCOMPARE(due.count(), 0);
         clock->elapse(1ms);
         QCOMPARE(due.count(), 1);
-        QCOMPARE(due.constFirst(), (QVariantList {u"提醒 w"_qs, u"健康 · 14:05"_qs, 7}));
+        QCOMPARE(due.constFirst(), (QVariantList {u"提醒 w"_qs, u"健康 · 14:05"_qs, 7, u"w"_qs}));
         QVERIFY(FakeNotifications::setReachable(true));
     }
 
@@ -546,7 +622,7 @@ private Q_SLOTS:
         QCOMPARE(due.count(), 1);
         QVERIFY(waitUntil([] { return FakeNotifications::calls().size() == 1; }, 5'000));
         QCOMPARE(FakeNotifications::calls().constFirst().summary, u"提醒 a"_qs);
-        QCOMPARE(due.constFirst(), (QVariantList {u"提醒 a"_qs, u"健康 · 14:01"_qs, 20}));
+        QCOMPARE(due.constFirst(), (QVariantList {u"提醒 a"_qs, u"健康 · 14:01"_qs, 20, u"a"_qs}));
         QCOMPARE(second.panelTimerCount(), 1);
         // A panel that opened does not open again after the next start.
         Notifications third(setup());
@@ -660,7 +736,10 @@ private Q_SLOTS:
         QTest::addColumn<qint64>("lateSeconds");
         QTest::addColumn<int>("shown");
         QTest::newRow("five minutes late: shown") << qint64(5 * 60) << 1;
-        QTest::newRow("eleven minutes late: dropped") << qint64(11 * 60) << 0;
+        QTest::newRow("just under ten minutes: shown") << qint64(10 * 60 - 1) << 1;
+        QTest::newRow("ten minutes late: missed") << qint64(10 * 60) << 0;
+        QTest::newRow("eleven minutes late: missed") << qint64(11 * 60) << 0;
+        QTest::newRow("an hour and a half late: missed") << qint64(90 * 60) << 0;
     }
 
     void missedWhileNotRunning()
@@ -675,11 +754,150 @@ private Q_SLOTS:
         }
         clock->advanceSeconds(60 + lateSeconds);
         Notifications second(setup());
+        QSignalSpy due(&second, &Notifications::panelDue);
+        QSignalSpy added(&second.missed(), &MissedAlerts::added);
         QCOMPARE(second.pendingCount(), 2); // the missed one goes from the event loop
         runPendingEvents();
         QCOMPARE(second.pendingCount(), 1);
         // The calls reach the server in order: a notification shown has arrived before this.
         QCOMPARE(FakeNotifications::calls().size(), shown);
+        QCOMPARE(due.count(), shown);
+        // The notification and the panel of the alert make one entry.
+        const QList<MissedAlert> expected {shown
+                ? QList<MissedAlert> {}
+                : QList<MissedAlert> {{u"a"_qs, u"提醒 a"_qs, bj(5, 7, 14, 1).toUTC()}}};
+        QCOMPARE(second.missed().entries(), expected);
+        QCOMPARE(added.count(), expected.size());
+    }
+
+    void missedWhileAsleep()
+    {
+        auto clock = MockClock::install(bj(5, 7, 14, 0));
+        Notifications notifications(setup());
+        QSignalSpy due(&notifications, &Notifications::panelDue);
+        QSignalSpy added(&notifications.missed(), &MissedAlerts::added);
+        awaitTask(notifications.reschedule({reminder(u"w"_qs, u"2026-05-07"_qs, u"14:30"_qs),
+            reminder(u"x"_qs, u"2026-05-07"_qs, u"18:00"_qs)}));
+        clock->set(bj(5, 7, 16, 30)); // asleep from before 14:30 until two hours after it
+        notifications.recheckTimers();
+        runPendingEvents();
+        QCOMPARE(notifications.missed().entries(),
+            (QList<MissedAlert> {{u"w"_qs, u"提醒 w"_qs, bj(5, 7, 14, 30).toUTC()}}));
+        QCOMPARE(added.count(), 1);
+        QCOMPARE(due.count(), 0);
+        QCOMPARE(FakeNotifications::calls().size(), 0);
+        QCOMPARE(identifiers(notifications), QStringList {u"reminder-x"_qs});
+        QCOMPARE(notifications.panelTimerCount(), 1);
+    }
+
+    // A refresh that comes after a sleep but before the wake's re-check still shows, or lists as
+    // missed, what fell due meanwhile: a snooze or a reminder's own alert.
+    void refreshBeforeTheWakeRecheck_data()
+    {
+        QTest::addColumn<bool>("snoozed");
+        QTest::addColumn<int>("lateMinutes");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("snooze, five minutes late") << true << 5 << true;
+        QTest::newRow("snooze, an hour late") << true << 60 << false;
+        QTest::newRow("alert, five minutes late") << false << 5 << true;
+        QTest::newRow("alert, an hour late") << false << 60 << false;
+    }
+
+    void refreshBeforeTheWakeRecheck()
+    {
+        QFETCH(bool, snoozed);
+        QFETCH(int, lateMinutes);
+        QFETCH(bool, shown);
+        auto clock = MockClock::install(bj(5, 7, 14, 5));
+        const Reminder a = reminder(u"a"_qs, u"2026-05-07"_qs, snoozed ? u"14:05"_qs : u"14:15"_qs);
+        Notifications notifications(setup());
+        QSignalSpy due(&notifications, &Notifications::panelDue);
+        awaitTask(notifications.reschedule({a}));
+        if (snoozed)
+            notifications.snooze(a, 10);
+        // Both alerts are due at 14:15.
+        clock->set(bj(5, 7, 14, 15).addSecs(lateMinutes * 60));
+        awaitTask(notifications.reschedule({a}));
+        QCOMPARE(due.count(), shown ? 1 : 0);
+        QCOMPARE(notifications.missed().entries().size(), shown ? 0 : 1);
+        if (!shown) {
+            QCOMPARE(
+                notifications.missed().entries().constFirst().instant, bj(5, 7, 14, 15).toUTC());
+        }
+        QVERIFY(
+            waitUntil([&] { return FakeNotifications::calls().size() == (shown ? 1 : 0); }, 5'000));
+        // Settled: the snooze is over and nothing is left to fire.
+        QVERIFY(notifications.snoozes().entries().isEmpty());
+        QCOMPARE(notifications.pendingCount(), 0);
+        QCOMPARE(notifications.panelTimerCount(), 0);
+        Notifications restarted(setup());
+        QVERIFY(restarted.snoozes().entries().isEmpty());
+    }
+
+    // A snooze whose instant has passed stays until its alert has been shown: a refresh in
+    // between keeps it, and its alert still comes.
+    void passedSnoozeKeptUntilItFires()
+    {
+        QVERIFY(FakeNotifications::setReachable(false));
+        defaults().setBool(Notifications::kPanel, false);
+        auto clock = MockClock::install(bj(5, 7, 14, 5));
+        const Reminder a = reminder(u"a"_qs, u"2026-05-07"_qs, u"14:05"_qs);
+        Notifications notifications(setup());
+        awaitTask(notifications.reschedule({a}));
+        notifications.snooze(a, 10); // neither a notification nor a panel can show it now
+        QCOMPARE(notifications.panelTimerCount(), 0);
+        clock->set(bj(5, 7, 14, 17));
+        awaitTask(notifications.reschedule({a}));
+        QCOMPARE(notifications.snoozes().entries().size(), 1);
+
+        defaults().remove(Notifications::kPanel);
+        QSignalSpy due(&notifications, &Notifications::panelDue);
+        awaitTask(notifications.reschedule({a}));
+        runPendingEvents();
+        QCOMPARE(due.count(), 1);
+        QCOMPARE(due.constFirst().at(0).toString(), u"提醒 a"_qs);
+        QVERIFY(notifications.snoozes().entries().isEmpty());
+        QVERIFY(notifications.missed().isEmpty());
+        QVERIFY(FakeNotifications::setReachable(true));
+    }
+
+    // The test notification is nobody's reminder: never listed as missed.
+    void testNotificationIsNeverMissed()
+    {
+        auto clock = MockClock::install(bj(5, 7, 14, 0));
+        Notifications notifications(setup());
+        awaitTask(notifications.sendTestNotification());
+        QCOMPARE(notifications.pendingCount(), 1);
+        clock->set(bj(5, 7, 15, 0));
+        notifications.recheckTimers();
+        runPendingEvents();
+        QCOMPARE(notifications.pendingCount(), 0);
+        QVERIFY(notifications.missed().isEmpty());
+    }
+
+    void missedListKeepsOneEntryPerReminder()
+    {
+        MissedAlerts missed;
+        QSignalSpy added(&missed, &MissedAlerts::added);
+        missed.add({u"a"_qs, u"A"_qs, bj(5, 7, 12, 0)});
+        missed.add({u"a"_qs, u"A"_qs, bj(5, 7, 12, 0)}); // its other display
+        missed.add({u"a"_qs, u"A"_qs, bj(5, 7, 8, 0)}); // an earlier time
+        missed.add({QString(), u"测试"_qs, bj(5, 7, 9, 0)}); // no reminder
+        QCOMPARE(missed.entries().size(), 1);
+        QCOMPARE(added.count(), 1);
+        missed.add({u"a"_qs, u"A"_qs, bj(5, 7, 18, 0)}); // a later time replaces it
+        QCOMPARE(
+            missed.entries(), (QList<MissedAlert> {{u"a"_qs, u"A"_qs, bj(5, 7, 18, 0).toUTC()}}));
+        for (int i = 0; i < 60; ++i)
+            missed.add({QString::number(i), u"R"_qs, bj(5, 6, 0, 0).addSecs(i * 60)});
+        QCOMPARE(missed.entries().size(), MissedAlerts::limit);
+        // The newest kept, earliest first.
+        QCOMPARE(missed.entries().constFirst().reminderId, u"11"_qs);
+        QCOMPARE(missed.entries().constLast().reminderId, u"a"_qs);
+        missed.remove(u"a"_qs);
+        QCOMPARE(missed.entries().size(), MissedAlerts::limit - 1);
+        missed.clear();
+        QVERIFY(missed.isEmpty());
     }
 
     void laterRescheduleWins()
@@ -704,6 +922,187 @@ private Q_SLOTS:
         const bool overtaken = lines == QStringList {scheduledTwo};
         const bool finishedFirst = lines == QStringList {scheduledOne, scheduledTwo};
         QVERIFY2(overtaken || finishedFirst, qPrintable(lines.join(u'|')));
+    }
+
+    // --- snoozes ---------------------------------------------------------------------------
+
+    void snoozeAlertsAgainAfterItsMinutes()
+    {
+        auto clock = MockClock::install(bj(5, 7, 14, 5));
+        Notifications notifications(setup());
+        QSignalSpy due(&notifications, &Notifications::panelDue);
+        const Reminder a = reminder(u"a"_qs, u"2026-05-07"_qs, u"14:05"_qs);
+        awaitTask(notifications.reschedule({a}));
+        QCOMPARE(notifications.pendingCount(), 0); // its instant is now: nothing ahead
+
+        notifications.snooze(a, 10);
+        QCOMPARE(identifiers(notifications), QStringList {u"snooze-a"_qs});
+        const NotificationRequest request
+            = notifications.center().pendingNotificationRequests().constFirst();
+        QCOMPARE(request.fireDate, bj(5, 7, 14, 15).toUTC());
+        QCOMPARE(request.content.title, u"提醒 a"_qs);
+        QCOMPARE(request.content.userInfo.value(u"id"_qs).toString(), u"a"_qs);
+        QCOMPARE(notifications.panels().pending().constFirst().instant, bj(5, 7, 14, 15).toUTC());
+
+        // Putting it off again replaces the first snooze.
+        clock->elapse(60s);
+        notifications.snooze(a, 10);
+        QCOMPARE(identifiers(notifications), QStringList {u"snooze-a"_qs});
+        QCOMPARE(notifications.panelTimerCount(), 1);
+        QCOMPARE(notifications.snoozes().entries().size(), 1);
+
+        clock->elapse(10min - 1ms);
+        QCOMPARE(due.count(), 0);
+        QCOMPARE(FakeNotifications::calls().size(), 0);
+        clock->elapse(1ms);
+        QCOMPARE(due.count(), 1);
+        QCOMPARE(due.constFirst(), (QVariantList {u"提醒 a"_qs, u"健康 · 14:16"_qs, 20, u"a"_qs}));
+        QVERIFY(waitUntil([] { return FakeNotifications::calls().size() == 1; }, 5'000));
+        QCOMPARE(FakeNotifications::calls().constFirst().summary, u"提醒 a"_qs);
+
+        // Once fired, the next schedule has no trace of it.
+        awaitTask(notifications.reschedule({a}));
+        QVERIFY(notifications.snoozes().entries().isEmpty());
+        QCOMPARE(notifications.pendingCount(), 0);
+        QCOMPARE(notifications.panelTimerCount(), 0);
+    }
+
+    void snoozeSurvivesARestart()
+    {
+        auto clock = MockClock::install(bj(5, 7, 14, 5));
+        const Reminder a = reminder(u"a"_qs, u"2026-05-07"_qs, u"14:05"_qs);
+        {
+            Notifications first(setup());
+            awaitTask(first.reschedule({a}));
+            first.snooze(a, 30);
+        }
+        Notifications second(setup());
+        QCOMPARE(second.snoozes().entries().size(), 1);
+        QCOMPARE(identifiers(second), QStringList {u"snooze-a"_qs});
+        QCOMPARE(second.panelTimerCount(), 1);
+        // The first schedule after the start keeps it.
+        awaitTask(second.reschedule({a}));
+        QCOMPARE(identifiers(second), QStringList {u"snooze-a"_qs});
+        QCOMPARE(second.center().pendingNotificationRequests().constFirst().fireDate,
+            bj(5, 7, 14, 35).toUTC());
+        QCOMPARE(second.panels().pending().constFirst().reminderId, u"a"_qs);
+        QSignalSpy due(&second, &Notifications::panelDue);
+        clock->elapse(30min);
+        QCOMPARE(due.count(), 1);
+    }
+
+    void snoozeKeptOnlyForTheSameReminder_data()
+    {
+        QTest::addColumn<Rows>("items");
+        QTest::addColumn<bool>("kept");
+        const Reminder a = reminder(u"a"_qs, u"2026-05-07"_qs, u"14:05"_qs);
+        QTest::newRow("unchanged") << Rows {a} << true;
+        Reminder movedOn = a;
+        movedOn.nextDate = u"2026-05-14"_qs; // a recurring reminder's next day, set by the service
+        QTest::newRow("next day moved on") << Rows {movedOn} << true;
+        Reminder completed = a;
+        completed.status = u"completed"_qs;
+        QTest::newRow("completed") << Rows {completed} << false;
+        QTest::newRow("deleted") << Rows {reminder(u"b"_qs, u"2026-05-07"_qs, u"16:00"_qs)}
+                                 << false;
+        Reminder retitled = a;
+        retitled.title = u"改过的标题"_qs;
+        QTest::newRow("title edited") << Rows {retitled} << false;
+        Reminder retimed = a;
+        retimed.time = u"15:00"_qs;
+        QTest::newRow("time edited") << Rows {retimed} << false;
+        Reminder reconfigured = a;
+        reconfigured.config.intervals = QStringList {u"08:00"_qs, u"14:05"_qs};
+        QTest::newRow("config edited") << Rows {reconfigured} << false;
+        Reminder retyped = a;
+        retyped.type = ReminderType::todo;
+        QTest::newRow("kind edited") << Rows {retyped} << false;
+        QTest::newRow("signed out") << Rows {} << false;
+    }
+
+    void snoozeKeptOnlyForTheSameReminder()
+    {
+        QFETCH(Rows, items);
+        QFETCH(bool, kept);
+        auto clock = MockClock::install(bj(5, 7, 14, 5));
+        Notifications notifications(setup());
+        notifications.snooze(reminder(u"a"_qs, u"2026-05-07"_qs, u"14:05"_qs), 10);
+        awaitTask(notifications.reschedule(items));
+        QCOMPARE(notifications.snoozes().entries().size(), kept ? 1 : 0);
+        QCOMPARE(identifiers(notifications).contains(u"snooze-a"_qs), kept);
+        // The snooze's panel; an edited reminder may have a panel of its own.
+        const QList<PanelAlert> panels = notifications.panels().pending();
+        QCOMPARE(std::count_if(panels.cbegin(), panels.cend(),
+                     [](const PanelAlert &panel) {
+                         return panel.reminderId == u"a"_qs
+                             && panel.instant == bj(5, 7, 14, 15).toUTC();
+                     }),
+            kept ? 1 : 0);
+        // On disk too.
+        Notifications restarted(setup());
+        QCOMPARE(restarted.snoozes().entries().size(), kept ? 1 : 0);
+    }
+
+    // Panel files of earlier versions carry no reminder id: they still load, as alerts without
+    // actions.
+    void panelFileWithoutReminderIdsLoads()
+    {
+        auto clock = MockClock::install(bj(5, 7, 14, 0));
+        QVERIFY(QDir().mkpath(m_dir->filePath(u"state"_qs)));
+        QFile file(m_dir->filePath(u"state/panel-alerts.json"_qs));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QJsonDocument(
+            QJsonObject {{u"format"_qs, 1},
+                {u"panels"_qs,
+                    QJsonArray {QJsonObject {
+                        {u"instant"_qs, bj(5, 7, 14, 1).toUTC().toString(Qt::ISODateWithMs)},
+                        {u"title"_qs, u"旧提醒"_qs}, {u"subtitle"_qs, u"待办 · 14:01"_qs},
+                        {u"seconds"_qs, 20}}}}})
+                       .toJson());
+        file.close();
+        Notifications notifications(setup());
+        QSignalSpy due(&notifications, &Notifications::panelDue);
+        QCOMPARE(notifications.panelTimerCount(), 1);
+        clock->elapse(60s);
+        QCOMPARE(due.count(), 1);
+        QCOMPARE(
+            due.constFirst(), (QVariantList {u"旧提醒"_qs, u"待办 · 14:01"_qs, 20, QString()}));
+    }
+
+    void oddSnoozeFilesAreRefused_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<int>("loaded");
+        QTest::newRow("not JSON") << QByteArray("snoozes") << 0;
+        QTest::newRow("not a list") << QByteArray(R"({"format":1,"snoozes":{}})") << 0;
+        QTest::newRow("entries without a reminder or instant") << QByteArray(
+            R"({"format":1,"snoozes":[{"reminderId":"a","fingerprint":"f"},)"
+            R"({"fingerprint":"f","instant":"2026-05-07T06:10:00.000Z"},)"
+            R"({"reminderId":"a","fingerprint":"f","instant":"2026-05-07T06:10:00.000Z"}]})")
+                                                               << 1;
+        QByteArray many = R"({"format":1,"snoozes":[)";
+        for (int i = 0; i < 100; ++i) {
+            many += (i > 0 ? "," : "")
+                + QStringLiteral(
+                    R"({"reminderId":"r%1","fingerprint":"f","instant":"2026-05-07T06:10:00.000Z"})")
+                      .arg(i)
+                      .toUtf8();
+        }
+        many += "]}";
+        QTest::newRow("too many") << many << int(SnoozeList::limit);
+    }
+
+    void oddSnoozeFilesAreRefused()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(int, loaded);
+        QVERIFY(QDir().mkpath(m_dir->filePath(u"state"_qs)));
+        QFile file(m_dir->filePath(u"state/snoozes.json"_qs));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+        file.close();
+        Notifications notifications(setup());
+        QCOMPARE(notifications.snoozes().entries().size(), loaded);
     }
 
     // --- permission and the test notification ----------------------------------------------

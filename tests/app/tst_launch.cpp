@@ -20,6 +20,8 @@ constexpr int handOverLimitMs = 5000;
 
 const QString runningAgainLine = u"[app] 再次启动：显示已打开的窗口"_s;
 const QString handedOverLine = u"[app] 嘟卡提醒已在运行，已请它显示窗口"_s;
+const QString quickAddLine = u"[app] 快速添加：打开面板"_s;
+const QString quickAddHandedOverLine = u"[app] 嘟卡提醒已在运行，已请它打开快速添加"_s;
 
 } // namespace
 
@@ -73,6 +75,46 @@ private Q_SLOTS:
 
         first.process().terminate();
         QVERIFY(first.process().waitForFinished(startupTimeoutMs));
+    }
+
+    // `tokala --quick-add …` hands its text to the running program, which opens its quick add;
+    // with nobody running it opens its own. A plain launch still only activates.
+    void quickAddLaunch()
+    {
+        QProcess first;
+        first.setProcessEnvironment(m_environment);
+        first.start(QStringLiteral(TOKALA_BINARY), {u"--quick-add"_s, u"买牛奶"_s});
+        QVERIFY(first.waitForStarted());
+        QString log;
+        const auto firstLog = [&] {
+            log += QString::fromUtf8(first.readAllStandardError());
+            return log;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(
+            firstLog().contains(quickAddLine) || first.state() != QProcess::Running,
+            startupTimeoutMs);
+        QVERIFY2(first.state() == QProcess::Running, qPrintable(log));
+
+        QProcess second;
+        second.setProcessEnvironment(m_environment);
+        second.start(
+            QStringLiteral(TOKALA_BINARY), {u"--quick-add"_s, u"明天下午3点"_s, u"交报告"_s});
+        QVERIFY(second.waitForFinished(handOverLimitMs));
+        QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(second.exitCode(), 0);
+        const QString secondLog = QString::fromUtf8(second.readAllStandardError());
+        QVERIFY2(secondLog.contains(quickAddHandedOverLine), qPrintable(secondLog));
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            firstLog().count(quickAddLine) == 2, qPrintable(log), startupTimeoutMs);
+
+        QVERIFY(activate());
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            firstLog().contains(runningAgainLine), qPrintable(log), startupTimeoutMs);
+        QCOMPARE(log.count(quickAddLine), 2);
+        QCOMPARE(first.state(), QProcess::Running);
+
+        first.terminate();
+        QVERIFY(first.waitForFinished(startupTimeoutMs));
     }
 
     void versionNeedsNoDisplay()

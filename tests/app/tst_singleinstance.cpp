@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 using namespace std::chrono_literals;
+using namespace Qt::Literals::StringLiterals;
 using tokala::SingleInstance;
 using tokala::test::MockClock;
 using tokala::test::runPendingEvents;
@@ -185,6 +186,7 @@ private Q_SLOTS:
         auto clock = MockClock::install(start);
         SingleInstance first(m_path, patience);
         QSignalSpy requests(&first, &SingleInstance::activationRequested);
+        QSignalSpy quickAdds(&first, &SingleInstance::quickAddRequested);
         QCOMPARE(first.start(), Outcome::listening);
 
         QLocalSocket client;
@@ -209,6 +211,104 @@ private Q_SLOTS:
         }
         QTRY_COMPARE(client.state(), QLocalSocket::UnconnectedState);
         QCOMPARE(requests.count(), activations);
+        QCOMPARE(quickAdds.count(), 0);
+    }
+
+    // `tokala --quick-add …` into the running program: the text arrives as sent, or nothing at
+    // all when the request is odd; a plain launch still activates.
+    void quickAddReachesTheRunningOne_data()
+    {
+        QTest::addColumn<QString>("how"); // "quick add", "activate", or "raw" for `raw`
+        QTest::addColumn<QString>("text"); // what a quick add hands over
+        QTest::addColumn<QByteArray>("raw"); // what a raw request writes
+        QTest::addColumn<QStringList>("quickAdds"); // what the running one hears
+        QTest::addColumn<int>("activations");
+
+        const QByteArray prefix = SingleInstance::quickAddPrefix.toByteArray();
+        const QString longest = QString(1365, u'字') + u'x'; // 4096 bytes of UTF-8
+        const auto handOver = [](const char *name, const QString &text, bool arrives) {
+            QTest::newRow(name) << u"quick add"_s << text << QByteArray()
+                                << (arrives ? QStringList {text} : QStringList()) << 0;
+        };
+        const auto raw = [](const char *name, const QByteArray &bytes, const QStringList &heard) {
+            QTest::newRow(name) << u"raw"_s << QString() << bytes << heard << 0;
+        };
+        handOver("plain text", u"buy milk"_s, true);
+        handOver("time words", u"明天下午3点 交报告"_s, true);
+        handOver("empty", QString(), true);
+        handOver("4 KiB", longest, true);
+        handOver("too long", longest + u'x', false);
+        handOver("a line break", u"买牛奶\n交报告"_s, false);
+        handOver("a tab", u"买牛奶\t交报告"_s, false);
+        raw("invalid UTF-8", prefix + "\xff\xfe", {});
+        raw("cut UTF-8", prefix + QByteArray("字").chopped(1), {});
+        raw("a NUL", prefix + QByteArray("a\0b", 3), {});
+        raw("a flood after the prefix", prefix + QByteArray(1 << 20, 'x'), {});
+        raw("prefix without newline", prefix.chopped(1) + "buy milk", {});
+        raw("spaces", prefix + "  买  牛奶 ", {u"  买  牛奶 "_s});
+        QTest::newRow("activation still works")
+            << u"activate"_s << QString() << QByteArray() << QStringList() << 1;
+    }
+
+    void quickAddReachesTheRunningOne()
+    {
+        QFETCH(QString, how);
+        QFETCH(QString, text);
+        QFETCH(QByteArray, raw);
+        QFETCH(QStringList, quickAdds);
+        QFETCH(int, activations);
+        auto clock = MockClock::install(start);
+        SingleInstance first(m_path, patience);
+        QSignalSpy activated(&first, &SingleInstance::activationRequested);
+        QSignalSpy quickAdded(&first, &SingleInstance::quickAddRequested);
+        QCOMPARE(first.start(), Outcome::listening);
+
+        if (how == u"raw") {
+            QLocalSocket client;
+            client.connectToServer(m_path);
+            QVERIFY(client.waitForConnected(1000));
+            client.write(raw);
+            client.disconnectFromServer();
+            QTRY_COMPARE(client.state(), QLocalSocket::UnconnectedState);
+        } else {
+            SingleInstance second(m_path, patience);
+            const std::optional<QString> quickAdd
+                = how == u"quick add" ? std::optional(text) : std::nullopt;
+            QCOMPARE(second.start(quickAdd), Outcome::handedOver);
+        }
+        // A plain launch after it: once the running one has heard that, it has dealt with the
+        // request before, whose bytes were all there first.
+        SingleInstance next(m_path, patience);
+        QCOMPARE(next.start(), Outcome::handedOver);
+        QTRY_COMPARE(activated.count(), activations + 1);
+        runPendingEvents();
+
+        QStringList heard;
+        for (const QList<QVariant> &signal : quickAdded)
+            heard << signal.at(0).toString();
+        QCOMPARE(heard, quickAdds);
+        QCOMPARE(activated.count(), activations + 1);
+    }
+
+    void quickAddText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("travels");
+        QTest::newRow("empty") << QString() << true;
+        QTest::newRow("words and spaces") << u"明天下午3点  交报告 "_s << true;
+        QTest::newRow("4096 bytes") << QString(4096, u'x') << true;
+        QTest::newRow("4097 bytes") << QString(4097, u'x') << false;
+        QTest::newRow("1366 three-byte characters") << QString(1366, u'字') << false;
+        QTest::newRow("line break") << u"a\nb"_s << false;
+        QTest::newRow("escape") << u"a\x1b[31m"_s << false;
+        QTest::newRow("delete") << u"a\x7f"_s << false;
+    }
+
+    void quickAddText()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, travels);
+        QCOMPARE(SingleInstance::isQuickAddText(text), travels);
     }
 
     void dropsAConnectionThatSaysNothing()

@@ -176,6 +176,79 @@ private Q_SLOTS:
         QCOMPARE(input->accessibleDescription(), QString());
     }
 
+    // Day and time words: the chip says what was understood, and the to-do sent is on that day,
+    // at that time, titled with the rest. Without them it is for today at 09:00, as ever. The
+    // line may be typed, or handed over by a `tokala --quick-add` launch.
+    void quickAddReadsTimeWords_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("prefilled"); // else typed
+        QTest::addColumn<QString>("chip"); // empty: hidden
+        QTest::addColumn<QString>("date");
+        QTest::addColumn<QString>("time");
+        QTest::addColumn<QString>("title");
+
+        const auto rows = [](const char *name, const QString &text, const QString &chip,
+                              const QString &date, const QString &time, const QString &title) {
+            for (const bool prefilled : {false, true}) {
+                QTest::addRow("%s, %s", name, prefilled ? "handed over" : "typed")
+                    << text << prefilled << chip << date << time << title;
+            }
+        };
+        // It is Thursday 2026-05-07, 10:00 in Beijing.
+        rows("tomorrow afternoon", u"明天下午3点 交报告"_s, u"明天 15:00"_s, u"2026-05-08"_s,
+            u"15:00"_s, u"交报告"_s);
+        rows("tonight", u"今晚8点 看电影"_s, u"今天 20:00"_s, u"2026-05-07"_s, u"20:00"_s,
+            u"看电影"_s);
+        rows("a day alone", u"3天后 续费"_s, u"3天后（5月10日）"_s, u"2026-05-10"_s, u"09:00"_s,
+            u"续费"_s);
+        rows("no time words", u"买牛奶"_s, QString(), u"2026-05-07"_s, u"09:00"_s, u"买牛奶"_s);
+    }
+
+    void quickAddReadsTimeWords()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, prefilled);
+        QFETCH(QString, chip);
+        QFETCH(QString, date);
+        QFETCH(QString, time);
+        QFETCH(QString, title);
+        const auto clock = MockClock::install(now());
+        const auto auth = m_service.makeAuth();
+        const auto store = m_service.makeStore();
+        const auto panel = shownPanel(*auth, *store, true);
+        auto *card = child<QuickAddCard>(*panel, QStringLiteral("quickAdd"));
+        auto *input = child<QLineEdit>(*panel, QStringLiteral("quickAdd.field"));
+        auto *understood = child<QLabel>(*panel, QStringLiteral("quickAdd.understood"));
+        QVERIFY(!understood->isVisible());
+
+        if (prefilled) {
+            type(input, u"旧的草稿"_s);
+            card->prefill(text);
+            QCOMPARE(input->text(), text); // in place of the draft
+            card->prefill({});
+            QCOMPARE(input->text(), text); // nothing to hand over keeps it
+            QCOMPARE(m_service.count(u"create"_s), 0); // only Return adds
+            input->setFocus();
+        } else {
+            type(input, text);
+        }
+        QCOMPARE(card->understood(), chip);
+        QCOMPARE(understood->text(), chip);
+        QCOMPARE(understood->isVisible(), !chip.isEmpty());
+        QCOMPARE(accessibleName(understood), chip);
+
+        QTest::keyClick(input, Qt::Key_Return);
+        QVERIFY(!understood->isVisible()); // the field is cleared, and the chip with it
+        QVERIFY(waitUntil([&] { return m_service.count(u"create"_s) == 1; }));
+        const QJsonObject data = m_service.bodyOf(u"create"_s).value(u"data"_s).toObject();
+        QCOMPARE(data.value(u"type"_s).toString(), u"todo"_s);
+        QCOMPARE(data.value(u"title"_s).toString(), title);
+        QCOMPARE(data.value(u"config"_s).toObject().value(u"date"_s).toString(), date);
+        QCOMPARE(
+            data.value(u"advance"_s).toObject(), (QJsonObject {{u"days"_s, 0}, {u"time"_s, time}}));
+    }
+
     void quickAddGoneBeforeTheAnswer()
     {
         const auto clock = MockClock::install(now());
