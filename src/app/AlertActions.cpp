@@ -23,8 +23,8 @@ AlertActions::~AlertActions() = default;
 void AlertActions::perform(const QString &reminderId, const AlertAction &action)
 {
     if (action.kind == AlertAction::Kind::open) {
-        if (m_parts.showPanel)
-            m_parts.showPanel();
+        if (m_parts.showReminder)
+            m_parts.showReminder(reminderId);
         return;
     }
     const QList<Reminder> &items = m_parts.store.items();

@@ -16,7 +16,8 @@ class ReminderStore;
 
 // Carries out what the user chooses on a reminder's alert, on its desktop notification or on the
 // floating panel: 完成 completes the reminder in the store, 稍后提醒 puts its alert off, and
-// clicking the notification shows the program. A reminder the store no longer has is left alone.
+// clicking the notification shows the reminder's detail in the program's panel. A reminder the
+// store no longer has is left alone.
 // Main thread only.
 class AlertActions final : public QObject
 {
@@ -28,8 +29,8 @@ public:
         AlertPanel &panel;
         ReminderStore &store;
         AuthStore &auth;
-        // Brings the program's panel forward.
-        std::function<void()> showPanel;
+        // Brings the program's panel forward with this reminder's detail open.
+        std::function<void(const QString &reminderId)> showReminder;
     };
 
     explicit AlertActions(Parts parts, QObject *parent = nullptr);

@@ -81,7 +81,7 @@ TokalaApp::TokalaApp(std::unique_ptr<SingleInstance> instance, QObject *parent)
                          .panel = AlertPanel::shared(),
                          .store = Shared::store(),
                          .auth = Shared::auth(),
-                         .showPanel = [this] { m_delegate.openMainWindow(); }},
+                         .showReminder = [this](const QString &id) { showReminder(id); }},
         this);
 
     listenForSecondLaunches();
@@ -121,6 +121,17 @@ void TokalaApp::launch(const LaunchOptions &options)
     m_delegate.applicationDidFinishLaunching();
     if (options.quickAdd)
         openQuickAdd(*options.quickAdd);
+}
+
+void TokalaApp::showReminder(const QString &reminderId)
+{
+    m_delegate.openMainWindow();
+    QWidget *window = m_windows.find(Shared::mainWindowID);
+    auto *panel = qobject_cast<PanelView *>(window);
+    if (!panel && window)
+        panel = window->findChild<PanelView *>();
+    if (panel)
+        panel->openDetail(reminderId);
 }
 
 void TokalaApp::openQuickAdd(const QString &text)

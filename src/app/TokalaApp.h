@@ -46,6 +46,8 @@ public:
     // Opens the tray popup with the keyboard in its quick-add field, holding `text` unless that
     // is empty. Nothing is added until the user submits.
     void openQuickAdd(const QString &text);
+    // The main window with the reminder's detail open (a click on its alert).
+    void showReminder(const QString &reminderId);
 
     [[nodiscard]] WindowRegistry &windows() { return m_windows; }
     [[nodiscard]] AppDelegate &delegate() { return m_delegate; }

@@ -7,8 +7,10 @@
 #include "panel/MissedAlertsSection.h"
 #include "panel/PanelFooter.h"
 #include "panel/PanelHeader.h"
+#include "panel/PanelListView.h"
 #include "panel/PanelWidgets.h"
 #include "panel/QuickAddCard.h"
+#include "panel/RowActions.h"
 #include "panel/UndoToast.h"
 #include "service/BJ.h"
 #include "store/ReminderStore.h"
@@ -28,6 +30,8 @@
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace tokala {
 namespace {
@@ -84,6 +88,23 @@ void PanelView::setMode(Mode mode)
 DayKey PanelView::selectedDay() const
 {
     return m_fullBody ? m_fullBody->selectedDay() : m_selectedDay;
+}
+
+bool PanelView::openDetail(const QString &reminderId)
+{
+    PanelListView *list = m_fullBody ? m_fullBody->list()
+        : m_compactBody              ? m_compactBody->list()
+                                     : nullptr;
+    const QList<Reminder> &items = m_environment.store().items();
+    const auto reminder = std::find_if(
+        items.cbegin(), items.cend(), [&](const Reminder &item) { return item.id == reminderId; });
+    if (!list || reminder == items.cend())
+        return false;
+    // Beside the top of the list, where a row's detail would open.
+    const QRect anchor(list->mapToGlobal(QPoint(0, 0)), QSize(list->width(), 1));
+    if (list->actions()->openReminder() != reminderId)
+        list->actions()->toggleDetail(*reminder, anchor);
+    return true;
 }
 
 QWidget *PanelView::initialFocus() const

@@ -58,6 +58,10 @@ public:
     // The day the calendar tab shows: today in Beijing when the panel was made.
     [[nodiscard]] DayKey selectedDay() const;
 
+    // Opens the detail of the reminder with this id beside the list, as a click on its row does;
+    // false when the panel shows no list or the store has no such reminder.
+    bool openDetail(const QString &reminderId);
+
     // Where the keyboard goes when the panel opens: the quick-add field of the signed-in popup;
     // nullptr when the panel has no such place (then the first control that takes the keyboard).
     [[nodiscard]] QWidget *initialFocus() const;

@@ -206,12 +206,12 @@ private Q_SLOTS:
         auto clock = MockClock::install(bj(8, 0));
         Notifications notifications(setup());
         AlertPanel panel(AlertPanel::Options {.soundEnabled = [] { return false; }});
-        int opened = 0;
+        QStringList opened;
         AlertActions actions({.notifications = notifications,
             .panel = panel,
             .store = *store,
             .auth = *auth,
-            .showPanel = [&] { ++opened; }});
+            .showReminder = [&](const QString &id) { opened.append(id); }});
         QSignalSpy chosen(&notifications, &Notifications::alertAction);
         awaitTask(notifications.requestAuthorization());
         showReminder(clock, notifications, u"b"_qs);
@@ -223,11 +223,12 @@ private Q_SLOTS:
         QCOMPARE(chosen.count(), 1);
         QCOMPARE(chosen.constFirst().at(0).toString(), u"b"_qs);
         QCOMPARE(chosen.constFirst().at(1).value<AlertAction>(), AlertAction::complete());
-        QCOMPARE(opened, 0);
+        QVERIFY(opened.isEmpty());
 
-        // Clicking the notification itself shows the program.
+        // Clicking the notification itself shows the reminder in the program.
         m_server->send(u"ActionInvoked"_qs, {m_server->shown.constLast().id, u"default"_qs});
-        QVERIFY(waitUntil([&] { return opened == 1; }));
+        QVERIFY(waitUntil([&] { return opened.size() == 1; }));
+        QCOMPARE(opened.constFirst(), u"b"_qs);
     }
 
     void snoozeFromTheNotificationIsTenMinutes()
@@ -243,7 +244,7 @@ private Q_SLOTS:
             .panel = panel,
             .store = *store,
             .auth = *auth,
-            .showPanel = [] {}});
+            .showReminder = [](const QString &) {}});
         awaitTask(notifications.requestAuthorization());
         showReminder(clock, notifications, u"a"_qs);
         const QDateTime clicked = Clock::currentDateTimeUtc();

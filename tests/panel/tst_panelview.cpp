@@ -846,6 +846,33 @@ private Q_SLOTS:
         QVERIFY(waitUntil([&] { return !store->loading(); }));
     }
 
+    // A click on a reminder's alert opens its detail, in either layout; an unknown id opens
+    // nothing.
+    void openDetailById_data()
+    {
+        QTest::addColumn<bool>("compact");
+        QTest::newRow("window") << false;
+        QTest::newRow("popup") << true;
+    }
+
+    void openDetailById()
+    {
+        QFETCH(bool, compact);
+        const auto clock = MockClock::install(now());
+        serveReminders();
+        const auto auth = m_service.makeAuth();
+        const auto store = m_service.makeStore();
+        const auto panel = shownPanel(*auth, *store, compact);
+        PanelListView *list = shownList(*panel);
+
+        QVERIFY(!panel->openDetail(QStringLiteral("no-such-reminder")));
+        QVERIFY(!list->actions()->detail());
+        QVERIFY(panel->openDetail(QStringLiteral("s")));
+        const QPointer<ReminderDetail> detail = list->actions()->detail();
+        QVERIFY(detail && detail->isVisible());
+        QCOMPARE(detail->item().title, QStringLiteral("取快递"));
+    }
+
     void controlsHaveAccessibleNames_data()
     {
         QTest::addColumn<bool>("compact");
