@@ -6,8 +6,6 @@
 #include "util/Detached.h"
 #include "util/Logging.h"
 
-#include <algorithm>
-
 namespace tokala {
 
 AlertActions::AlertActions(Parts parts, QObject *parent)
@@ -27,10 +25,8 @@ void AlertActions::perform(const QString &reminderId, const AlertAction &action)
             m_parts.showReminder(reminderId);
         return;
     }
-    const QList<Reminder> &items = m_parts.store.items();
-    const auto reminder = std::find_if(
-        items.cbegin(), items.cend(), [&](const Reminder &item) { return item.id == reminderId; });
-    if (reminder == items.cend()) {
+    const Reminder *reminder = m_parts.store.item(reminderId);
+    if (!reminder) {
         qCInfo(lcApp).noquote() << QStringLiteral("提醒已不在列表里，忽略提醒上的操作");
         return;
     }

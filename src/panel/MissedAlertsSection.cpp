@@ -13,8 +13,6 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-#include <algorithm>
-
 namespace tokala {
 namespace {
 
@@ -143,10 +141,8 @@ QWidget *MissedAlertsSection::buildRow(const MissedAlert &alert)
 
 void MissedAlertsSection::complete(const QString &reminderId)
 {
-    const QList<Reminder> &items = m_environment.store().items();
-    const auto reminder = std::find_if(
-        items.cbegin(), items.cend(), [&](const Reminder &item) { return item.id == reminderId; });
-    if (reminder == items.cend())
+    const Reminder *reminder = m_environment.store().item(reminderId);
+    if (!reminder)
         qCInfo(lcApp).noquote() << QStringLiteral("提醒已不在列表里，不必再完成");
     else
         startDetached(m_environment.store().complete(*reminder, m_environment.auth()));

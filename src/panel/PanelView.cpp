@@ -31,8 +31,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include <algorithm>
-
 namespace tokala {
 namespace {
 
@@ -95,10 +93,8 @@ bool PanelView::openDetail(const QString &reminderId)
     PanelListView *list = m_fullBody ? m_fullBody->list()
         : m_compactBody              ? m_compactBody->list()
                                      : nullptr;
-    const QList<Reminder> &items = m_environment.store().items();
-    const auto reminder = std::find_if(
-        items.cbegin(), items.cend(), [&](const Reminder &item) { return item.id == reminderId; });
-    if (!list || reminder == items.cend())
+    const Reminder *reminder = m_environment.store().item(reminderId);
+    if (!list || !reminder)
         return false;
     // Beside the top of the list, where a row's detail would open.
     const QRect anchor(list->mapToGlobal(QPoint(0, 0)), QSize(list->width(), 1));

@@ -11,6 +11,7 @@
 #include <QSet>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <algorithm>
 #include <type_traits>
 
 namespace tokala {
@@ -368,6 +369,13 @@ void ReminderStore::authStateChanged(AuthStore::LoginState state)
 }
 
 // ---- caches ------------------------------------------------------------------------------------
+
+const Reminder *ReminderStore::item(const QString &id) const
+{
+    const auto found = std::find_if(
+        m_items.cbegin(), m_items.cend(), [&](const Reminder &item) { return item.id == id; });
+    return found == m_items.cend() ? nullptr : &*found;
+}
 
 void ReminderStore::rebuild()
 {

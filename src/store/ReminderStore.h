@@ -90,6 +90,9 @@ public:
 
     // The user's reminders as last fetched (every page of them, up to 10,000).
     [[nodiscard]] const QList<Reminder> &items() const { return m_items; }
+    // The reminder with this id among items(); nullptr when there is none. Valid until items()
+    // next changes.
+    [[nodiscard]] const Reminder *item(const QString &id) const;
     [[nodiscard]] const QList<Holiday> &holidays() const { return m_holidays; }
     // Days since the user registered, the first day counting as 1; 0 until known.
     [[nodiscard]] qint64 usedDays() const { return m_usedDays; }
