@@ -137,6 +137,15 @@ private:
         const qsizetype before = m_server->shown.size();
         clock->elapse(1s);
         QVERIFY(waitUntil([&] { return m_server->shown.size() == before + 1; }));
+        // The server has it; where it shows buttons, wait for its answer to reach us too.
+        if (notifications.center().actions().supported()) {
+            QVERIFY(waitUntil([&] {
+                return !notifications.center()
+                            .actions()
+                            .reminderFor(m_server->shown.constLast().id)
+                            .isEmpty();
+            }));
+        }
     }
 
 private Q_SLOTS:
