@@ -17,13 +17,22 @@ AccountGate::AccountGate(AuthStore &auth, QWidget *content, QWidget *parent)
     auto *centre = new QVBoxLayout(m_checking);
     centre->addWidget(new Spinner(m_checking), 0, Qt::AlignCenter);
     addWidget(m_checking);
-    addWidget(m_content);
+    // The content joins the stack when it first shows: a stack measures all its pages, and
+    // measuring the whole signed-in panel would hold up the window's first paint.
+    m_content->hide();
     connect(&m_auth, &AuthStore::stateChanged, this, &AccountGate::follow);
+}
+
+void AccountGate::showEvent(QShowEvent *event)
+{
+    QStackedWidget::showEvent(event);
     follow();
 }
 
 void AccountGate::follow()
 {
+    if (!isVisible())
+        return;
     switch (m_auth.state()) {
     case AuthStore::LoginState::checking:
         setCurrentWidget(m_checking);
@@ -38,6 +47,8 @@ void AccountGate::follow()
         setCurrentWidget(m_login);
         break;
     case AuthStore::LoginState::loggedIn:
+        if (indexOf(m_content) < 0)
+            addWidget(m_content);
         setCurrentWidget(m_content);
         break;
     }

@@ -9,6 +9,7 @@
 #include "panel/PanelListView.h"
 #include "panel/SearchBar.h"
 #include "store/ReminderStore.h"
+#include "ui/Controls.h"
 
 #include <QVBoxLayout>
 
@@ -67,7 +68,7 @@ void FullBody::setMode(PanelMode mode)
         m_search->setVisible(searches);
         m_search->setMode(mode);
     }
-    m_calendar->setVisible(mode == PanelMode::calendar);
+    Controls::setShown(m_calendar, mode == PanelMode::calendar);
     m_list->setObjectName(QStringLiteral("content.") + identifier(mode));
     m_list->setAccessibleName(rawValue(mode));
     rebuild();

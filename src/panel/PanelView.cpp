@@ -205,8 +205,10 @@ bool PanelView::eventFilter(QObject *watched, QEvent *event)
     // the popup or window opens. Restoring a minimised window is spontaneous and does not count.
     // The refresh starts once the showing is over: it puts up the spinner at once, and whoever
     // shows the panel first hands the quick add the keyboard.
-    if (watched == m_content && event->type() == QEvent::Show && !event->spontaneous())
+    if (watched == m_content && event->type() == QEvent::Show && !event->spontaneous()) {
+        showBodyState();
         QMetaObject::invokeMethod(this, &PanelView::reload, Qt::QueuedConnection);
+    }
     return QWidget::eventFilter(watched, event);
 }
 
@@ -228,6 +230,10 @@ void PanelView::keyPressEvent(QKeyEvent *event)
 
 void PanelView::showBodyState()
 {
+    // Showing a page lays it out even inside a hidden window; a hidden panel catches up as it
+    // shows (eventFilter).
+    if (!m_content->isVisible())
+        return;
     const ReminderStore &store = m_environment.store();
     if (const std::optional<QString> &error = store.errorText()) {
         if (!m_errorPage) {

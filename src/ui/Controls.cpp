@@ -7,6 +7,7 @@
 #include <QPalette>
 #include <QPushButton>
 #include <QToolButton>
+#include <QWidget>
 
 namespace tokala::Controls {
 
@@ -61,6 +62,14 @@ void fillWithCanvas(QWidget *widget)
     canvas.setColor(QPalette::Window, Brand::canvas);
     widget->setPalette(canvas);
     widget->setAutoFillBackground(true);
+}
+
+void setShown(QWidget *widget, bool shown)
+{
+    const bool hiddenOnPurpose
+        = widget->testAttribute(Qt::WA_WState_ExplicitShowHide) && widget->isHidden();
+    if (shown == hiddenOnPurpose)
+        widget->setVisible(shown);
 }
 
 } // namespace tokala::Controls

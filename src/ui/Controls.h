@@ -23,4 +23,9 @@ namespace tokala::Controls {
 // Paints `widget`'s background in the window canvas colour (Brand::canvas).
 void fillWithCanvas(QWidget *widget);
 
+// Shows or hides a child widget. A child never hidden on purpose shows with its parent already,
+// so it is left alone: every show() polishes the widget and lays it out, even inside a window
+// that is not on screen yet.
+void setShown(QWidget *widget, bool shown);
+
 } // namespace tokala::Controls

@@ -307,6 +307,49 @@ private Q_SLOTS:
         m_service.onRequest = nullptr;
     }
 
+    // A panel that is not on screen does not lay out its signed-in content: that work belongs
+    // to the moment it shows, not to the window's first paint.
+    void aHiddenPanelIsNotLaidOut()
+    {
+        const auto clock = MockClock::install(now());
+        serveReminders();
+        const auto auth = m_service.makeAuth();
+        const auto store = m_service.makeStore();
+        awaitTask(store->load(*auth, true));
+        PanelView panel(*auth, *store, layout(false));
+        QCOMPARE(auth->state(), AuthStore::LoginState::loggedIn);
+        const auto *body = child<QWidget>(panel, QStringLiteral("fullBody"));
+        QVERIFY(!body->testAttribute(Qt::WA_WState_Polished));
+        QVERIFY(!child<QWidget>(panel, QStringLiteral("calendar"))
+                     ->testAttribute(Qt::WA_WState_Polished));
+
+        panel.show();
+        QCOMPARE(bodyPage(panel), QStringLiteral("fullBody"));
+        QVERIFY(body->isVisible());
+        QVERIFY(child<QWidget>(panel, QStringLiteral("calendar"))->isVisible());
+    }
+
+    // What the store went through while the panel was hidden shows the moment it opens again.
+    void aHiddenPanelCatchesUpWhenShown()
+    {
+        const auto clock = MockClock::install(now());
+        serveReminders();
+        const auto auth = m_service.makeAuth();
+        const auto store = m_service.makeStore();
+        PanelView panel(*auth, *store, layout(true));
+        panel.show();
+        QVERIFY(waitUntil([&] { return bodyPage(panel) == u"compactBody" && !store->loading(); }));
+        panel.hide();
+
+        m_service.overrides.insert(u"reminders"_s, {200, R"({"code":500,"msg":"数据库忙"})"});
+        awaitTask(store->load(*auth, true));
+        QVERIFY(store->errorText().has_value());
+        panel.show();
+        QCOMPARE(bodyPage(panel), QStringLiteral("error"));
+        m_service.overrides.clear();
+        QVERIFY(waitUntil([&] { return bodyPage(panel) == u"compactBody" && !store->loading(); }));
+    }
+
     void failedLoadOffersARetry()
     {
         const auto clock = MockClock::install(now());
