@@ -52,11 +52,12 @@ struct Settings final {
     int idleMs = 30'000; // between the two counts
     QString mapsFolder; // where each program's last /proc/<pid>/smaps is kept, when set
     QString tokala = QStringLiteral(TOKALA_BINARY); // or a wrapper that starts it
+    QString bare = QStringLiteral(BARE_TRAY_BINARY); // likewise
 };
 
 struct Programs final {
     QString tokala;
-    QString bare = QStringLiteral(BARE_TRAY_BINARY);
+    QString bare;
 };
 
 // What one start with its window measured; the CPU time is missing when the program did not
@@ -237,7 +238,10 @@ std::optional<Settings> parse(const QCoreApplication &app)
         QStringLiteral("Starts this instead of the tokala beside the benchmark, e.g. a script that "
                        "runs it under a profiler."),
         QStringLiteral("PROGRAM"), defaults.tokala);
-    parser.addOptions({rounds, reminders, settle, idleSettle, idle, maps, program});
+    const QCommandLineOption bareProgram(QStringLiteral("bare"),
+        QStringLiteral("Starts this instead of the bare program beside the benchmark."),
+        QStringLiteral("PROGRAM"), defaults.bare);
+    parser.addOptions({rounds, reminders, settle, idleSettle, idle, maps, program, bareProgram});
     parser.process(app);
 
     const auto number = [&](const QCommandLineOption &option, int minimum) -> std::optional<int> {
@@ -254,7 +258,7 @@ std::optional<Settings> parse(const QCoreApplication &app)
         }
     }
     return Settings {*values[0], *values[1], *values[2] * 1000, *values[3] * 1000,
-        *values[4] * 1000, parser.value(maps), parser.value(program)};
+        *values[4] * 1000, parser.value(maps), parser.value(program), parser.value(bareProgram)};
 }
 
 // The login token into the session's keyring, where tokala reads it at start.
@@ -316,7 +320,7 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("DISPLAY"))
         report(QStringLiteral("no X server (xvfb-run): the idle wake-ups are not measured"));
 
-    const Programs programs {settings->tokala};
+    const Programs programs {settings->tokala, settings->bare};
     QList<Figure> figures = emptyFigures();
     const QString loginUsed = standIn.tokenLastUsed();
     for (int round = 1; round <= settings->rounds; ++round) {
