@@ -23,12 +23,16 @@ QString spreadText(const QList<double> &values)
 
 QString goalText(const Figure &figure)
 {
+    if (figure.goalKind == Figure::Goal::none)
+        return QStringLiteral("—");
     return QStringLiteral("≤ %1%2").arg(number(figure.goal),
         figure.goalKind == Figure::Goal::ratio ? QString() : QStringLiteral(" ") + figure.unit);
 }
 
 QString verdict(const Figure &figure)
 {
+    if (figure.goalKind == Figure::Goal::none)
+        return QString();
     const std::optional<bool> met = figure.met();
     if (!met)
         return QStringLiteral("not measured");
@@ -66,6 +70,8 @@ QList<double> Figure::ratios() const
 
 std::optional<double> Figure::judged() const
 {
+    if (goalKind == Goal::none)
+        return std::nullopt;
     const std::optional<Spread> spread = spreadOf(goalKind == Goal::ratio ? ratios() : tokala);
     return spread ? std::optional(spread->median) : std::nullopt;
 }
@@ -83,7 +89,7 @@ QString table(const QList<Figure> &figures)
         QStringLiteral("goal"), QStringLiteral("")};
     QList<QStringList> rows {header};
     for (const Figure &figure : figures) {
-        const bool ratio = figure.goalKind == Figure::Goal::ratio;
+        const bool ratio = figure.goalKind != Figure::Goal::value;
         rows.append(
             {figure.name + QStringLiteral(" (") + figure.unit + u')', spreadText(figure.tokala),
                 spreadText(figure.bare), ratio ? spreadText(figure.ratios()) : QStringLiteral("—"),
@@ -108,7 +114,7 @@ QString readmeRows(const QList<Figure> &figures)
 {
     QString text;
     for (const Figure &figure : figures) {
-        const bool ratio = figure.goalKind == Figure::Goal::ratio;
+        const bool ratio = figure.goalKind != Figure::Goal::value;
         const std::optional<Spread> ratios = spreadOf(figure.ratios());
         text += QStringLiteral("| %1 | %2 | %3 | %4 | %5 |\n")
                     .arg(figure.name, medianText(figure.tokala, figure.unit),

@@ -17,9 +17,9 @@ struct Spread final {
 
 // One line of the lightness table: a quantity measured once per round for tokala and for the bare
 // tray program, and its goal: a bound on the ratio tokala / bare, or (when the bare program is
-// not the yardstick) on tokala's own value.
+// not the yardstick) on tokala's own value, or none for a figure shown only to be seen.
 struct Figure final {
-    enum class Goal { ratio, value };
+    enum class Goal { ratio, value, none };
 
     QString name;
     QString unit;
@@ -30,7 +30,7 @@ struct Figure final {
 
     // tokala / bare of every round that measured both.
     [[nodiscard]] QList<double> ratios() const;
-    // What the goal bounds, as a median; none without measurements.
+    // What the goal bounds, as a median; none without measurements or without a goal.
     [[nodiscard]] std::optional<double> judged() const;
     [[nodiscard]] std::optional<bool> met() const;
 };

@@ -4,7 +4,8 @@
 //   - resident memory (VmRSS) and private anonymous memory (smaps_rollup) a few seconds after
 //     the first paint, tokala signed in with 100 reminders of the stand-in service, offscreen;
 //   - the CPU time from the start to the first painted window, as the program marks it itself
-//     (TOKALA_FIRST_PAINT_MARK, app/FirstPaintMark.cpp, which both programs are built with);
+//     (TOKALA_FIRST_PAINT_MARK, app/FirstPaintMark.cpp, which both programs are built with), and
+//     for tokala also to the first paint of its reminders, beside the bare program's first paint;
 //   - the wake-ups per second while it sits hidden in the tray (--autostart) on a virtual X
 //     server: the context switches of all its threads over a quiet stretch.
 //
@@ -66,6 +67,7 @@ struct StartFigures final {
     double residentMiB = 0;
     double anonymousMiB = 0;
     std::optional<double> firstPaintCpuMs;
+    std::optional<double> contentPaintCpuMs; // tokala's reminders; the bare program has none
 };
 
 void report(const QString &line)
@@ -97,12 +99,14 @@ void enterSession(int argc, char **argv)
     std::perror("bench_lightness: cannot start the private session");
 }
 
-std::optional<qint64> firstPaintCpuMs(const QString &markFile)
+// The CPU time of a mark ("first-paint", "content-paint") in the mark file.
+std::optional<qint64> markedCpuMs(const QString &markFile, const QString &mark)
 {
     QFile file(markFile);
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
-    static const QRegularExpression cpu(QStringLiteral("cpu_ms=(\\d+)"));
+    const QRegularExpression cpu(
+        QStringLiteral("^%1 cpu_ms=(\\d+)").arg(mark), QRegularExpression::MultilineOption);
     const QRegularExpressionMatch match = cpu.match(QString::fromUtf8(file.readAll()));
     return match.hasMatch() ? std::optional(match.captured(1).toLongLong()) : std::nullopt;
 }
@@ -125,7 +129,7 @@ std::optional<StartFigures> measureStart(
     std::optional<qint64> cpuMs;
     const bool marked = waitFor(
         [&] {
-            cpuMs = firstPaintCpuMs(subject.markFile());
+            cpuMs = markedCpuMs(subject.markFile(), QStringLiteral("first-paint"));
             return cpuMs || !subject.running();
         },
         markLimitMs);
@@ -140,9 +144,12 @@ std::optional<StartFigures> measureStart(
     }
     if (!settings.mapsFolder.isEmpty())
         keepMaps(subject.pid(), settings.mapsFolder + u'/' + QFileInfo(program).fileName());
-    StartFigures figures {double(*resident) / kibPerMib, double(*anonymous) / kibPerMib, {}};
+    StartFigures figures {double(*resident) / kibPerMib, double(*anonymous) / kibPerMib, {}, {}};
     if (cpuMs)
         figures.firstPaintCpuMs = double(*cpuMs);
+    if (const std::optional<qint64> contentMs
+        = markedCpuMs(subject.markFile(), QStringLiteral("content-paint")))
+        figures.contentPaintCpuMs = double(*contentMs);
     return figures;
 }
 
@@ -171,12 +178,14 @@ QList<Figure> emptyFigures()
             1.5, {}, {}},
         {QStringLiteral("start → first painted window, CPU time"), QStringLiteral("ms"),
             Figure::Goal::ratio, 1.5, {}, {}},
+        {QStringLiteral("start → the reminders painted, CPU time (bare: its first paint)"),
+            QStringLiteral("ms"), Figure::Goal::none, 0, {}, {}},
         {QStringLiteral("idle wake-ups per second, hidden in the tray (X11)"), QStringLiteral("/s"),
             Figure::Goal::value, 0.1, {}, {}},
     };
 }
 
-enum FigureIndex { residentRow, anonymousRow, firstPaintRow, wakeUpRow };
+enum FigureIndex { residentRow, anonymousRow, firstPaintRow, contentPaintRow, wakeUpRow };
 
 void addStarts(QList<Figure> &figures, const StartFigures &tokala, const StartFigures &bare)
 {
@@ -187,6 +196,10 @@ void addStarts(QList<Figure> &figures, const StartFigures &tokala, const StartFi
     if (tokala.firstPaintCpuMs && bare.firstPaintCpuMs) {
         figures[firstPaintRow].tokala.append(*tokala.firstPaintCpuMs);
         figures[firstPaintRow].bare.append(*bare.firstPaintCpuMs);
+    }
+    if (tokala.contentPaintCpuMs && bare.firstPaintCpuMs) {
+        figures[contentPaintRow].tokala.append(*tokala.contentPaintCpuMs);
+        figures[contentPaintRow].bare.append(*bare.firstPaintCpuMs);
     }
 }
 

@@ -48,42 +48,65 @@ qint64 wallMilliseconds()
 
 } // namespace
 
-FirstPaintMark::FirstPaintMark(QWidget *window, QString file)
+FirstPaintMark::FirstPaintMark(QWidget *window, QString file, QString contentName)
     : QObject(window)
     , m_window(window)
     , m_file(std::move(file))
+    , m_contentName(std::move(contentName))
 {
     // A window covered by its content gets no paint event itself, so every widget's paint is
-    // looked at (only until the first one).
+    // looked at (only until the marks are written).
     QCoreApplication::instance()->installEventFilter(this);
 }
 
-void FirstPaintMark::watch(QWidget *window, const QString &file)
+void FirstPaintMark::watch(QWidget *window, const QString &file, const QString &contentName)
 {
     if (window && !file.isEmpty())
-        new FirstPaintMark(window, file); // owned by the window
+        new FirstPaintMark(window, file, contentName); // owned by the window
 }
 
-QByteArray FirstPaintMark::line(qint64 cpuMs, qint64 wallMs)
+QByteArray FirstPaintMark::line(const QByteArray &mark, qint64 cpuMs, qint64 wallMs)
 {
-    return "first-paint cpu_ms=" + QByteArray::number(cpuMs)
-        + " wall_ms=" + QByteArray::number(wallMs) + '\n';
+    return mark + " cpu_ms=" + QByteArray::number(cpuMs) + " wall_ms=" + QByteArray::number(wallMs)
+        + '\n';
 }
 
 bool FirstPaintMark::eventFilter(QObject *watched, QEvent *event)
 {
     const auto *widget = qobject_cast<const QWidget *>(watched);
-    if (event->type() == QEvent::Paint && widget && widget->window() == m_window) {
+    if (event->type() != QEvent::Paint || !widget || widget->window() != m_window)
+        return QObject::eventFilter(watched, event);
+    if (!m_windowPainted) {
+        m_windowPainted = true;
+        markSoon("first-paint");
+    }
+    if (m_contentName.isEmpty() || insideContent(widget)) {
         QCoreApplication::instance()->removeEventFilter(this);
-        // Taken once the paint has returned, so that it counts.
-        QTimer::singleShot(0, this, [this] {
-            QFile file(m_file);
-            if (file.open(QIODevice::WriteOnly | QIODevice::Append))
-                file.write(line(cpuMilliseconds(), wallMilliseconds()));
-            deleteLater();
-        });
+        if (!m_contentName.isEmpty())
+            markSoon("content-paint");
+        QTimer::singleShot(0, this, &QObject::deleteLater);
     }
     return QObject::eventFilter(watched, event);
+}
+
+void FirstPaintMark::markSoon(const QByteArray &mark)
+{
+    // Taken once the paint has returned, so that it counts.
+    QTimer::singleShot(0, this, [this, mark] {
+        QFile file(m_file);
+        if (file.open(QIODevice::WriteOnly | QIODevice::Append))
+            file.write(line(mark, cpuMilliseconds(), wallMilliseconds()));
+    });
+}
+
+bool FirstPaintMark::insideContent(const QWidget *widget) const
+{
+    for (const QWidget *ancestor = widget; ancestor && ancestor != m_window;
+         ancestor = ancestor->parentWidget()) {
+        if (ancestor->objectName() == m_contentName)
+            return true;
+    }
+    return false;
 }
 
 } // namespace tokala

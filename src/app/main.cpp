@@ -75,9 +75,11 @@ int main(int argc, char *argv[])
         schemeWatch.start();
     }
 
-    // Start-up cost as the lightness benchmarks read it (bench/lightness/).
+    // Start-up cost as the lightness benchmarks read it (bench/lightness/): the window, then its
+    // reminders.
     tokala::FirstPaintMark::watch(tokalaApp.windows().find(tokala::WindowId::main),
-        qEnvironmentVariable(tokala::FirstPaintMark::environmentVariable));
+        qEnvironmentVariable(tokala::FirstPaintMark::environmentVariable),
+        QStringLiteral("fullBody"));
 
     // The demo's pictures (scripts/demo --screenshots).
     std::unique_ptr<tokala::ScreenshotTour> tour;
