@@ -21,18 +21,11 @@ AccountGate::AccountGate(AuthStore &auth, QWidget *content, QWidget *parent)
     // measuring the whole signed-in panel would hold up the window's first paint.
     m_content->hide();
     connect(&m_auth, &AuthStore::stateChanged, this, &AccountGate::follow);
-}
-
-void AccountGate::showEvent(QShowEvent *event)
-{
-    QStackedWidget::showEvent(event);
     follow();
 }
 
 void AccountGate::follow()
 {
-    if (!isVisible())
-        return;
     switch (m_auth.state()) {
     case AuthStore::LoginState::checking:
         setCurrentWidget(m_checking);
