@@ -3,6 +3,7 @@
 #include "panel/PanelDelegate.h"
 #include "panel/PanelListModel.h"
 #include "panel/RowActions.h"
+#include "ui/SlimScrollBarStyle.h"
 
 #include <QContextMenuEvent>
 #include <QHoverEvent>
@@ -23,6 +24,7 @@ PanelListView::PanelListView(PanelEnvironment &environment, QWidget *parent)
     , m_model(new PanelListModel(this))
     , m_delegate(new PanelDelegate(this))
     , m_actions(new RowActions(environment, this))
+    , m_scrollBarStyle(new SlimScrollBarStyle(this))
 {
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -33,15 +35,10 @@ PanelListView::PanelListView(PanelEnvironment &environment, QWidget *parent)
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
     viewport()->setAttribute(Qt::WA_Hover);
-    setStyleSheet(QStringLiteral(
-        "QListView { background: transparent; border: none; }"
-        "QScrollBar:vertical { width: 8px; background: transparent; margin: 2px 1px; }"
-        "QScrollBar::handle:vertical { background: rgba(0, 0, 0, 46); border-radius: 3px;"
-        " min-height: 28px; }"
-        "QScrollBar::handle:vertical:hover { background: rgba(0, 0, 0, 80); }"
-        "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
-        "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }"));
+    // No background of its own, on the list or its viewport: the panel's shows through.
+    setAutoFillBackground(false);
     viewport()->setAutoFillBackground(false);
+    verticalScrollBar()->setStyle(m_scrollBarStyle);
 
     setItemDelegate(m_delegate);
     setModel(m_model);

@@ -11,6 +11,7 @@ class PanelDelegate;
 class PanelEnvironment;
 class PanelListModel;
 class RowActions;
+class SlimScrollBarStyle;
 
 // A scrolling list of the panel (a tab of the window, or the popup's reminders), a view over a
 // PanelListModel painted by a PanelDelegate. Only the rows on screen are painted, and no row
@@ -81,6 +82,7 @@ private:
     PanelListModel *m_model = nullptr;
     PanelDelegate *m_delegate = nullptr;
     RowActions *m_actions = nullptr;
+    SlimScrollBarStyle *m_scrollBarStyle = nullptr; // the vertical bar's
     QPersistentModelIndex m_pressed;
     int m_fitLimit = 0;
     int m_contentHeight = 0;
