@@ -24,7 +24,7 @@ constexpr std::array tints {
 } // namespace
 
 LevelBadge::LevelBadge(QWidget *parent)
-    : QToolButton(parent)
+    : FlatButton({}, parent)
 {
     setFont(Style::font(Style::TextSize::caption2));
     setName({});
@@ -35,9 +35,12 @@ void LevelBadge::setName(const QString &name)
     m_name = name;
     setText(name);
     const Tint colours = tint(level());
-    setStyleSheet(QStringLiteral("QToolButton { color: %1; background: %2; border: 1px solid %3;"
-                                 " border-radius: 8px; padding: 1px 7px; }")
-                      .arg(colours.text.name(), colours.background.name(), colours.border.name()));
+    // The padding holds the one-pixel border.
+    setLook({.text = colours.text,
+        .fill = colours.background,
+        .border = colours.border,
+        .padding = QMargins(13, 4, 13, 4),
+        .radius = 8});
 }
 
 int LevelBadge::levelOf(QStringView name)

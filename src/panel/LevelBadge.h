@@ -1,14 +1,15 @@
 #pragma once
 
+#include "ui/FlatButton.h"
+
 #include <QColor>
-#include <QToolButton>
 
 namespace tokala {
 
 // The user's level name ("Lv.3 勤奋者") in a capsule tinted by the level: pale lavender for a
 // beginner, a deeper violet for each level up. The header's badge is a button that opens the
 // growth card; inside the card the badge only shows.
-class LevelBadge final : public QToolButton
+class LevelBadge final : public FlatButton
 {
     Q_OBJECT
 

@@ -6,9 +6,12 @@
 #include <QAccessibleWidget>
 #include <QButtonGroup>
 #include <QHBoxLayout>
+#include <QPainter>
 
 namespace tokala {
 namespace {
+
+constexpr qreal barRadius = 9;
 
 // A tab reads as a page tab, selected while checked; pressing it chooses it.
 class ModeTabAccessible final : public QAccessibleWidget
@@ -68,7 +71,13 @@ void installAccessibility()
 } // namespace
 
 ModeTab::ModeTab(PanelMode mode, QWidget *parent)
-    : QToolButton(parent)
+    : FlatButton({.text = Style::secondaryText,
+                     .hoverText = Brand::primary,
+                     .checkedFill = Brand::card,
+                     .padding = QMargins(5, 6, 6, 6),
+                     .radius = 7,
+                     .boldWhenChecked = true},
+        parent)
     , m_mode(mode)
 {
     installAccessibility();
@@ -88,15 +97,6 @@ ModeTabs::ModeTabs(QWidget *parent)
     installAccessibility();
     setObjectName(QStringLiteral("modeTabs"));
     setAccessibleName(QStringLiteral("视图"));
-    setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(
-        QStringLiteral("QFrame#modeTabs { background: %1; border-radius: 9px; }"
-                       "QToolButton { border: none; border-radius: 7px; padding: 4px 0;"
-                       " color: %2; background: transparent; }"
-                       "QToolButton:hover { color: %3; }"
-                       "QToolButton:checked { background: %4; color: %3; font-weight: 600; }")
-            .arg(Style::controlBackground.name(), Style::secondaryText.name(),
-                Brand::primary.name(), Brand::card.name()));
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(3, 3, 3, 3);
     row->setSpacing(2);
@@ -113,6 +113,15 @@ ModeTabs::ModeTabs(QWidget *parent)
 ModeTab *ModeTabs::tab(PanelMode mode) const
 {
     return static_cast<ModeTab *>(m_group->button(int(mode)));
+}
+
+void ModeTabs::paintEvent(QPaintEvent * /*event*/)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Style::controlBackground);
+    painter.drawRoundedRect(QRectF(rect()), barRadius, barRadius);
 }
 
 void ModeTabs::setMode(PanelMode mode)

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "panel/PanelMode.h"
+#include "ui/FlatButton.h"
 
 #include <QFrame>
-#include <QToolButton>
 
 class QButtonGroup;
 
@@ -11,7 +11,7 @@ namespace tokala {
 
 // One tab of ModeTabs ("mode." + the mode's identifier): a checkable button that assistive
 // technology sees as a page tab, selected while it is checked, rather than as a check box.
-class ModeTab final : public QToolButton
+class ModeTab final : public FlatButton
 {
     Q_OBJECT
 
@@ -42,6 +42,9 @@ public:
 Q_SIGNALS:
     // The user chose the tab of `mode`.
     void modeClicked(tokala::PanelMode mode);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     QButtonGroup *m_group = nullptr;

@@ -10,13 +10,13 @@
 #include "store/ReminderStore.h"
 #include "time/BeijingClock.h"
 #include "ui/Brand.h"
+#include "ui/FlatButton.h"
 #include "ui/Spinner.h"
 #include "ui/WindowId.h"
 #include "util/Detached.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPushButton>
 #include <QToolButton>
 
 namespace tokala {
@@ -65,36 +65,34 @@ PanelFooter::PanelFooter(PanelEnvironment &environment, BeijingClock &clock, QWi
     row->addWidget(m_mainWindow);
 
     row->addStretch();
-    auto *miniProgram = new QPushButton(QStringLiteral("小程序入口 ›"), this);
+    auto *miniProgram = new FlatButton({.text = Style::secondaryText,
+                                           .hoverText = Brand::primary,
+                                           .padding = QMargins(4, 3, 4, 3)},
+        this);
+    miniProgram->setText(QStringLiteral("小程序入口 ›"));
+    miniProgram->setAccessibleName(miniProgram->text());
     m_miniProgram = miniProgram;
     miniProgram->setObjectName(QStringLiteral("footer.miniprogram"));
     miniProgram->setToolTip(QStringLiteral("扫码打开「嘟卡提醒」小程序"));
     miniProgram->setCursor(Qt::PointingHandCursor);
     miniProgram->setFont(Style::font(Style::TextSize::caption));
-    miniProgram->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none;"
-                                              " background: transparent; padding: 3px 4px; }"
-                                              "QPushButton:hover { color: %2; }")
-                                   .arg(Style::secondaryText.name(), Brand::primary.name()));
-    connect(miniProgram, &QPushButton::clicked, this, &PanelFooter::toggleMiniProgramCode);
-    connect(miniProgram, &QPushButton::clicked, this, &PanelFooter::miniProgramClicked);
+    connect(miniProgram, &QAbstractButton::clicked, this, &PanelFooter::toggleMiniProgramCode);
+    connect(miniProgram, &QAbstractButton::clicked, this, &PanelFooter::miniProgramClicked);
     row->addWidget(miniProgram);
     row->addStretch();
 
-    m_checkin = new QToolButton(this);
+    m_checkin = new FlatButton({.text = Style::orange,
+                                   .disabledText = Brand::primary,
+                                   .fill = PanelWidgets::faded(Style::orange, 0.1),
+                                   .hoverFill = PanelWidgets::faded(Style::orange, 0.18),
+                                   .disabledFill = PanelWidgets::faded(Brand::primary, 0.08),
+                                   .padding = QMargins(11, 3, 12, 4),
+                                   .radius = 8},
+        this);
     m_checkin->setObjectName(QStringLiteral("footer.checkin"));
     m_checkin->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     m_checkin->setCursor(Qt::PointingHandCursor);
     m_checkin->setFont(Style::font(Style::TextSize::caption));
-    m_checkin->setStyleSheet(
-        QStringLiteral("QToolButton { color: %1; background: %2; border: none;"
-                       " border-radius: 8px; padding: 2px 7px; }"
-                       "QToolButton:hover { background: %3; }"
-                       "QToolButton:disabled { color: %4; background: %5; }")
-            .arg(Style::orange.name(),
-                PanelWidgets::faded(Style::orange, 0.1).name(QColor::HexArgb),
-                PanelWidgets::faded(Style::orange, 0.18).name(QColor::HexArgb),
-                Brand::primary.name(),
-                PanelWidgets::faded(Brand::primary, 0.08).name(QColor::HexArgb)));
     connect(m_checkin, &QToolButton::clicked, this, &PanelFooter::checkIn);
     row->addWidget(m_checkin);
 

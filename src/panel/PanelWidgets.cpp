@@ -1,14 +1,65 @@
 #include "panel/PanelWidgets.h"
 
 #include "ui/Brand.h"
+#include "ui/FlatButton.h"
 #include "ui/Symbols.h"
 
 #include <QAbstractButton>
+#include <QEvent>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
-#include <QToolButton>
 
 namespace tokala::PanelWidgets {
+namespace {
+
+constexpr qreal cardRadius = 12;
+
+// Paints a rounded background under a widget's own painting and its children.
+class RoundedBackground final : public QObject
+{
+public:
+    RoundedBackground(QWidget *widget, Rounded look)
+        : QObject(widget)
+        , m_widget(widget)
+        , m_look(std::move(look))
+    {
+        widget->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_widget && event->type() == QEvent::Paint)
+            paint();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void paint() const
+    {
+        QPainter painter(m_widget);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QRectF area = QRectF(m_widget->rect());
+        const QColor border = m_widget->hasFocus() && m_look.focusBorder.isValid()
+            ? m_look.focusBorder
+            : m_look.border;
+        if (border.isValid()) {
+            painter.setPen(QPen(border, 1));
+            area.adjust(0.5, 0.5, -0.5, -0.5);
+        } else {
+            painter.setPen(Qt::NoPen);
+        }
+        painter.setBrush(m_look.fill);
+        painter.drawRoundedRect(area, m_look.radius, m_look.radius);
+    }
+
+    QWidget *m_widget;
+    Rounded m_look;
+};
+
+} // namespace
 
 QColor colour(Tint tint)
 {
@@ -66,35 +117,46 @@ void setSymbol(QAbstractButton *button, QStringView name, int size, const QColor
     button->setIconSize(QSize(size, size));
 }
 
+void paintRounded(QWidget *widget, const Rounded &look)
+{
+    new RoundedBackground(widget, look); // owned by the widget
+}
+
 void styleAsCard(QFrame *frame)
 {
-    frame->setAttribute(Qt::WA_StyledBackground);
-    frame->setProperty("panelCard", true);
-    frame->setStyleSheet(QStringLiteral("QFrame[panelCard=\"true\"] { background: %1;"
-                                        " border: 1px solid %2; border-radius: 12px; }")
-                             .arg(Brand::card.name(), Brand::hairline.name(QColor::HexArgb)));
+    frame->setFrameShape(QFrame::NoFrame);
+    frame->setContentsMargins(1, 1, 1, 1); // the border's
+    paintRounded(frame, {.fill = Brand::card, .border = Brand::hairline, .radius = cardRadius});
+}
+
+void clearBackground(QLineEdit *field, const QMargins &padding)
+{
+    field->setFrame(false);
+    QPalette palette = field->palette();
+    palette.setColor(QPalette::Base, Qt::transparent);
+    field->setPalette(palette);
+    field->setTextMargins(padding);
 }
 
 QFrame *hairline(QWidget *parent)
 {
     auto *line = new QFrame(parent);
     line->setFixedHeight(1);
-    line->setAttribute(Qt::WA_StyledBackground);
-    line->setStyleSheet(
-        QStringLiteral("background: %1; border: none;").arg(Brand::hairline.name(QColor::HexArgb)));
+    QPalette palette = line->palette();
+    palette.setColor(QPalette::Window, Brand::hairline);
+    line->setPalette(palette);
+    line->setAutoFillBackground(true);
     return line;
 }
 
 QAbstractButton *symbolButton(QStringView name, int size, const QColor &colour, QWidget *parent)
 {
-    auto *button = new QToolButton(parent);
-    button->setAutoRaise(true);
+    auto *button = new FlatButton(
+        {.hoverFill = faded(Brand::primary, 0.1), .padding = QMargins(4, 4, 5, 5), .radius = 6},
+        parent);
+    button->setToolButtonStyle(Qt::ToolButtonIconOnly);
     button->setCursor(Qt::PointingHandCursor);
     button->setFocusPolicy(Qt::TabFocus);
-    button->setStyleSheet(QStringLiteral("QToolButton { border: none; padding: 3px;"
-                                         " border-radius: 6px; background: transparent; }"
-                                         "QToolButton:hover { background: %1; }")
-                              .arg(faded(Brand::primary, 0.1).name(QColor::HexArgb)));
     setSymbol(button, name, size, colour);
     return button;
 }

@@ -7,6 +7,7 @@
 
 class QAbstractButton;
 class QLabel;
+class QLineEdit;
 class QPushButton;
 
 // Small building blocks the panel's views share: labels in the palette's colours, symbols,
@@ -31,6 +32,20 @@ void setTextColour(QWidget *widget, const QColor &colour);
 void setSymbol(QLabel *label, QStringView name, int size, const QColor &colour);
 void setSymbol(QAbstractButton *button, QStringView name, int size, const QColor &colour);
 
+// A rounded background: its fill and one-pixel border (none when invalid), the border while the
+// widget has the keyboard (as `border` when invalid), and the corners' radius.
+struct Rounded final {
+    QColor fill;
+    QColor border;
+    QColor focusBorder;
+    qreal radius = 0;
+};
+// Paints `widget`'s background as `look`, under the widget's own painting. Drawn by the program
+// rather than through a style sheet, which keeps the style-sheet machinery out of the panel.
+void paintRounded(QWidget *widget, const Rounded &look);
+// A field without a frame or background of its own (for one on a rounded background), its text
+// inset by `padding`.
+void clearBackground(QLineEdit *field, const QMargins &padding);
 // Gives a frame the look of a card: white, rounded, with a hairline border.
 void styleAsCard(QFrame *frame);
 // A one-pixel separator line in the hairline colour.

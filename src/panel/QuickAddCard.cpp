@@ -7,6 +7,7 @@
 #include "store/ReminderStore.h"
 #include "store/TimePhrase.h"
 #include "ui/Brand.h"
+#include "ui/FlatButton.h"
 #include "ui/WindowId.h"
 #include "util/Clock.h"
 #include "util/Detached.h"
@@ -15,7 +16,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace tokala {
@@ -38,11 +38,9 @@ QuickAddCard::QuickAddCard(PanelEnvironment &environment, QWidget *parent)
     m_field->setAccessibleName(m_field->placeholderText());
     m_field->setFont(Style::font(Style::TextSize::body));
     m_field->setClearButtonEnabled(false);
-    m_field->setStyleSheet(
-        QStringLiteral("QLineEdit { background: %1; border: 1px solid transparent;"
-                       " border-radius: 8px; padding: 5px 8px; }"
-                       "QLineEdit:focus { border-color: %2; }")
-            .arg(Style::controlBackground.name(), Brand::light.name()));
+    PanelWidgets::clearBackground(m_field, QMargins(9, 4, 9, 4)); // inside the one-pixel border
+    PanelWidgets::paintRounded(
+        m_field, {.fill = Style::controlBackground, .focusBorder = Brand::light, .radius = 8});
     connect(m_field, &QLineEdit::returnPressed, this, &QuickAddCard::submit);
     entry->addWidget(m_field, 1);
     QAbstractButton *add
@@ -56,11 +54,9 @@ QuickAddCard::QuickAddCard(PanelEnvironment &environment, QWidget *parent)
 
     m_understood = PanelWidgets::textLabel({}, Style::TextSize::caption, Brand::primary, this);
     m_understood->setObjectName(QStringLiteral("quickAdd.understood"));
-    m_understood->setStyleSheet(
-        QStringLiteral(
-            "QLabel { color: %1; background: %2; border-radius: 8px; padding: 1px 8px; }")
-            .arg(Brand::primary.name(),
-                PanelWidgets::faded(Brand::primary, 0.12).name(QColor::HexArgb)));
+    m_understood->setContentsMargins(8, 1, 8, 1);
+    PanelWidgets::paintRounded(
+        m_understood, {.fill = PanelWidgets::faded(Brand::primary, 0.12), .radius = 8});
     m_understood->hide();
     column->addWidget(m_understood, 0, Qt::AlignLeft);
     connect(m_field, &QLineEdit::textChanged, this, [this](const QString &text) {
@@ -74,30 +70,36 @@ QuickAddCard::QuickAddCard(PanelEnvironment &environment, QWidget *parent)
     column->addWidget(m_error);
     connect(m_field, &QLineEdit::textEdited, this, [this] { showError({}); });
 
-    auto *compose = new QPushButton(QStringLiteral("选类型和时间"), this);
+    auto *compose = new FlatButton({.text = Brand::primary,
+                                       .padding = QMargins(2, 1, 2, 1),
+                                       .alignment = Qt::AlignLeft,
+                                       .underlineOnHover = true},
+        this);
+    compose->setText(QStringLiteral("选类型和时间"));
+    compose->setAccessibleName(compose->text());
     compose->setObjectName(QStringLiteral("quickAdd.compose"));
     compose->setCursor(Qt::PointingHandCursor);
     compose->setFont(Style::font(Style::TextSize::caption));
-    compose->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; padding: 1px 2px;"
-                                          " background: transparent; text-align: left; }"
-                                          "QPushButton:hover { text-decoration: underline; }")
-                               .arg(Brand::primary.name()));
-    connect(compose, &QPushButton::clicked, this,
+    connect(compose, &QAbstractButton::clicked, this,
         [this] { m_environment.openWindow(WindowId::newReminder); });
     column->addWidget(compose, 0, Qt::AlignLeft);
 
     column->addWidget(PanelWidgets::hairline(this));
 
-    auto *store = new QPushButton(QStringLiteral("Duka Store：挑个场景，填两项就能用"), this);
+    auto *store = new FlatButton({.text = Style::primaryText,
+                                     .hoverText = Brand::primary,
+                                     .padding = QMargins(2, 3, 3, 4),
+                                     .alignment = Qt::AlignLeft},
+        this);
+    store->setText(QStringLiteral("Duka Store：挑个场景，填两项就能用"));
+    store->setAccessibleName(store->text());
+    store->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     store->setObjectName(QStringLiteral("quickAdd.dukaStore"));
+    store->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed); // the whole row answers
     store->setCursor(Qt::PointingHandCursor);
     store->setFont(Style::font(Style::TextSize::callout));
     PanelWidgets::setSymbol(store, u"slider.horizontal.3", 14, Brand::primary);
-    store->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; padding: 3px 2px;"
-                                        " background: transparent; text-align: left; }"
-                                        "QPushButton:hover { color: %2; }")
-                             .arg(Style::primaryText.name(), Brand::primary.name()));
-    connect(store, &QPushButton::clicked, this,
+    connect(store, &QAbstractButton::clicked, this,
         [this] { m_environment.openWindow(WindowId::dukaStore); });
     column->addWidget(store);
 }

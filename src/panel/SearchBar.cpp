@@ -22,9 +22,7 @@ SearchBar::SearchBar(ReminderStore &store, QWidget *parent)
     , m_store(store)
 {
     setObjectName(QStringLiteral("search"));
-    setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("QFrame#search { background: %1; border-radius: 8px; }")
-                      .arg(Style::controlBackground.name()));
+    PanelWidgets::paintRounded(this, {.fill = Style::controlBackground, .radius = 8});
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(8, 2, 6, 2);
     row->setSpacing(6);
@@ -35,9 +33,7 @@ SearchBar::SearchBar(ReminderStore &store, QWidget *parent)
     m_field->setPlaceholderText(QStringLiteral("搜索提醒"));
     m_field->setAccessibleName(m_field->placeholderText());
     m_field->setFont(Style::font(Style::TextSize::body));
-    m_field->setFrame(false);
-    m_field->setStyleSheet(
-        QStringLiteral("QLineEdit { background: transparent; padding: 4px 0; }"));
+    PanelWidgets::clearBackground(m_field, QMargins(0, 4, 0, 4));
     connect(m_field, &QLineEdit::textEdited, this,
         [this](const QString &text) { m_store.setKeyword(text); });
     row->addWidget(m_field, 1);

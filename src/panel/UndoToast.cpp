@@ -4,12 +4,13 @@
 #include "panel/PanelEnvironment.h"
 #include "panel/PanelWidgets.h"
 #include "ui/Brand.h"
+#include "ui/FlatButton.h"
 #include "util/Detached.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPushButton>
+#include <QPainter>
 #include <QShortcut>
 
 namespace tokala {
@@ -19,6 +20,7 @@ constexpr int sideMargin = 12;
 constexpr int gapAbove = 8; // between the toast and the widget it floats over
 
 const QColor toastBackground(0x2c, 0x2c, 0x2e, 0xf0);
+constexpr qreal toastRadius = 10;
 
 QString textOf(ReminderStore::UndoKind kind)
 {
@@ -34,15 +36,6 @@ UndoToast::UndoToast(PanelEnvironment &environment, QWidget *below, QWidget *par
     , m_below(below)
 {
     setObjectName(QStringLiteral("undo"));
-    setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(
-        QStringLiteral("QFrame#undo { background: %1; border-radius: 10px; }"
-                       "QFrame#undo QLabel { color: white; }"
-                       "QPushButton#undo\\.button { background: transparent; border: none;"
-                       " color: %2; font-weight: 600; padding: 2px 6px; }"
-                       "QPushButton#undo\\.button:focus { border: 1px solid %2;"
-                       " border-radius: 5px; }")
-            .arg(toastBackground.name(QColor::HexArgb), Brand::light.name()));
 
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(14, 8, 10, 8);
@@ -52,7 +45,18 @@ UndoToast::UndoToast(PanelEnvironment &environment, QWidget *below, QWidget *par
     row->addWidget(m_text);
     row->addWidget(
         PanelWidgets::textLabel(QStringLiteral("·"), Style::TextSize::callout, Qt::white, this));
-    m_undo = PanelWidgets::textButton(QStringLiteral("撤销"), QStringLiteral("undo.button"), this);
+    auto *undo = new FlatButton({.text = Brand::light,
+                                    .focusRing = Brand::light,
+                                    .padding = QMargins(6, 2, 6, 3),
+                                    .radius = 5},
+        this);
+    undo->setText(QStringLiteral("撤销"));
+    undo->setObjectName(QStringLiteral("undo.button"));
+    undo->setAccessibleName(undo->text());
+    QFont bold = Style::font(Style::TextSize::callout);
+    bold.setWeight(QFont::DemiBold);
+    undo->setFont(bold);
+    m_undo = undo;
     m_undo->setCursor(Qt::PointingHandCursor);
     m_undo->setFocusPolicy(Qt::StrongFocus);
     connect(m_undo, &QAbstractButton::clicked, this, &UndoToast::undo);
@@ -120,6 +124,15 @@ void UndoToast::place()
     const int width = parentWidget()->width() - 2 * sideMargin;
     const int height = sizeHint().height();
     setGeometry(sideMargin, m_below->y() - gapAbove - height, width, height);
+}
+
+void UndoToast::paintEvent(QPaintEvent * /*event*/)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(toastBackground);
+    painter.drawRoundedRect(QRectF(rect()), toastRadius, toastRadius);
 }
 
 } // namespace tokala

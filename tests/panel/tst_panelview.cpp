@@ -22,11 +22,13 @@
 #include <QAccessible>
 #include <QAccessibleTableInterface>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QTest>
 #include <QToolButton>
 
@@ -307,26 +309,49 @@ private Q_SLOTS:
         m_service.onRequest = nullptr;
     }
 
-    // A panel that is not on screen does not lay out its signed-in content: that work belongs
-    // to the moment it shows, not to the window's first paint.
-    void aHiddenPanelIsNotLaidOut()
+    // While the stored login is read the window shows a spinner, and showing it does not measure
+    // or lay out the signed-in content behind it: that waits until the content shows.
+    void theSpinnerShowsWithoutTheContentsCost()
+    {
+        const auto clock = MockClock::install(now());
+        serveReminders();
+        const auto auth = m_service.makeAuth(true, false);
+        const auto store = m_service.makeStore();
+        PanelView panel(*auth, *store, layout(false));
+        panel.show();
+        QCOMPARE(auth->state(), AuthStore::LoginState::checking);
+        // Never given a place: nothing behind the spinner was laid out.
+        const auto *body = child<QWidget>(panel, QStringLiteral("fullBody"));
+        QVERIFY(!body->layout()->geometry().isValid());
+        const auto *calendar = child<QWidget>(panel, QStringLiteral("calendar"));
+        QVERIFY(!calendar->layout()->geometry().isValid());
+
+        auth->bootstrap();
+        QVERIFY(waitUntil([&] { return bodyPage(panel) == u"fullBody" && !store->loading(); }));
+        QVERIFY(calendar->isVisible());
+        QVERIFY(calendar->layout()->geometry().isValid());
+    }
+
+    // The signed-in window is drawn without Qt style sheets: a widget under one costs several
+    // kilobytes of rule caches and pulls the whole style-sheet machinery into the start.
+    void theWindowDrawsWithoutStyleSheets()
     {
         const auto clock = MockClock::install(now());
         serveReminders();
         const auto auth = m_service.makeAuth();
         const auto store = m_service.makeStore();
-        awaitTask(store->load(*auth, true));
-        PanelView panel(*auth, *store, layout(false));
-        QCOMPARE(auth->state(), AuthStore::LoginState::loggedIn);
-        const auto *body = child<QWidget>(panel, QStringLiteral("fullBody"));
-        QVERIFY(!body->testAttribute(Qt::WA_WState_Polished));
-        QVERIFY(!child<QWidget>(panel, QStringLiteral("calendar"))
-                     ->testAttribute(Qt::WA_WState_Polished));
-
-        panel.show();
-        QCOMPARE(bodyPage(panel), QStringLiteral("fullBody"));
-        QVERIFY(body->isVisible());
-        QVERIFY(child<QWidget>(panel, QStringLiteral("calendar"))->isVisible());
+        const auto panel = shownPanel(*auth, *store, false);
+        QVERIFY(waitUntil([&] { return bodyPage(*panel) == u"fullBody"; }));
+        QVERIFY(qApp->styleSheet().isEmpty());
+        const QList<QWidget *> widgets = panel->findChildren<QWidget *>();
+        QVERIFY(widgets.size() > 50);
+        for (const QWidget *widget : widgets) {
+            const QString name = QString::fromLatin1(widget->metaObject()->className()) + u' '
+                + widget->objectName();
+            QVERIFY2(widget->styleSheet().isEmpty(), qPrintable(name));
+            QVERIFY2(qstrcmp(widget->style()->metaObject()->className(), "QStyleSheetStyle") != 0,
+                qPrintable(name));
+        }
     }
 
     // What the store went through while the panel was hidden shows the moment it opens again.
