@@ -1,5 +1,6 @@
 #include "store/OfflineCopyWriter.h"
 
+#include "platform/HeapUse.h"
 #include "store/OfflineCache.h"
 
 #include <QMutex>
@@ -31,12 +32,17 @@ void OfflineCopyWriter::writeCopy(const std::shared_ptr<Shared> &shared, quint64
 {
     if (!shared->isLatest(ticket))
         return; // a newer save is queued, or the copy was deleted
-    const QByteArray bytes = OfflineCache::encode(snapshot, token);
-    const QMutexLocker lock(&shared->mutex);
-    if (ticket != shared->latest)
-        return;
-    if (!shared->cache.write(bytes))
-        shared->failed = ticket;
+    {
+        const QByteArray bytes = OfflineCache::encode(snapshot, token);
+        const QMutexLocker lock(&shared->mutex);
+        if (ticket != shared->latest)
+            return;
+        if (!shared->cache.write(bytes))
+            shared->failed = ticket;
+    }
+    // Encoding needed several times the data for a moment; without this the heap would keep
+    // that high-water mark while the program waits.
+    HeapUse::releaseFreed();
 }
 
 OfflineCopyWriter::OfflineCopyWriter(QString path)
