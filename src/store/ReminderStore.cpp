@@ -177,6 +177,36 @@ Token ReminderStore::signedInToken(const AuthStore *auth)
     return auth ? auth->token() : Token();
 }
 
+// Marks a refresh as the one running while its coroutine lives, and opens its latch when it ends.
+class ReminderStore::RefreshRun final
+{
+public:
+    RefreshRun(ReminderStore *store, bool full)
+        : m_store(store)
+        , m_done(new Latch, LaterDeleter {})
+    {
+        store->m_running = RunningRefresh {m_done, full, store->m_generation};
+    }
+    ~RefreshRun()
+    {
+        if (m_store && m_store->m_running && m_store->m_running->done == m_done)
+            m_store->m_running.reset();
+        m_done->open();
+    }
+    Q_DISABLE_COPY_MOVE(RefreshRun)
+
+private:
+    QPointer<ReminderStore> m_store;
+    std::shared_ptr<Latch> m_done;
+};
+
+std::shared_ptr<Latch> ReminderStore::joinableRefresh(bool full) const
+{
+    if (!m_running || m_running->generation != m_generation || (full && !m_running->full))
+        return nullptr;
+    return m_running->done;
+}
+
 QCoro::Task<> ReminderStore::refresh(Session session, QPointer<AuthStore> auth, bool full)
 {
     // Taken before anything is awaited. A sign-out later on ends the session, which drops
@@ -184,6 +214,14 @@ QCoro::Task<> ReminderStore::refresh(Session session, QPointer<AuthStore> auth, 
     const Token token = signedInToken(auth);
     if (!token || !session)
         co_return;
+    // One refresh at a time: the window appearing and the program becoming active both ask for
+    // one at start, and the second would fetch everything again.
+    if (const std::shared_ptr<Latch> running = session->joinableRefresh(full)) {
+        if (!running->isOpen())
+            co_await qCoro(running.get(), &Latch::opened);
+        co_return;
+    }
+    const RefreshRun run(session.store(), full);
     session->restoreOfflineCopy(token);
     session->setLoading(true);
     const bool slow = full || session->slowRefreshDue();
@@ -260,6 +298,8 @@ QCoro::Task<std::optional<APIResult<QList<Reminder>>>> ReminderStore::fetchRemin
             break;
         page = co_await session->m_api.reminders(token, number + 1, remindersPageSize);
     }
+    // Kept until the next refresh: without the room appending left for more.
+    reminders.squeeze();
     co_return reminders;
 }
 

@@ -22,6 +22,7 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace tokala {
@@ -257,6 +258,10 @@ private:
     static QCoro::Task<bool> waitForPoll(QPointer<ReminderStore> self, CancelToken cancellation);
     [[nodiscard]] std::chrono::milliseconds pollInterval() const;
     static QCoro::Task<> refresh(Session session, QPointer<AuthStore> auth, bool full);
+    // The refresh running now for the current login, when it fetches at least what `full` asks
+    // for: a refresh asked for meanwhile waits until it opens instead of asking again.
+    [[nodiscard]] std::shared_ptr<Latch> joinableRefresh(bool full) const;
+    class RefreshRun;
     // Every page of reminders after `firstPageCall`'s; nothing when the session ended meanwhile.
     static QCoro::Task<std::optional<APIResult<QList<Reminder>>>> fetchReminders(
         Session session, Token token, QCoro::Task<APIResult<ReminderPage>> firstPageCall);
@@ -340,6 +345,12 @@ private:
     quint64 m_generation = 0; // counts sign-outs; see Session
     std::optional<QDateTime> m_slowAt; // the last refresh that fetched the side data
     bool m_itemsLoaded = false; // the reminders were fetched since the user signed in
+    struct RunningRefresh final {
+        std::shared_ptr<Latch> done; // opens when it ends, however it ends
+        bool full = false;
+        quint64 generation = 0;
+    };
+    std::optional<RunningRefresh> m_running;
     OfflineCache m_offlineCache;
     OfflineCopyWriter m_offlineWriter;
     std::optional<QFuture<std::optional<OfflineSnapshot>>> m_restoring; // the copy being read

@@ -585,6 +585,48 @@ private Q_SLOTS:
         QCOMPARE(auth->state(), State::loggedIn);
     }
 
+    // A refresh asked for while one runs that fetches at least as much waits for that one's
+    // answer instead of asking the service everything again; a fuller one still runs itself.
+    void overlappingRefreshesAskOnce_data()
+    {
+        QTest::addColumn<bool>("firstFull");
+        QTest::addColumn<bool>("secondFull");
+        QTest::addColumn<int>("listRequests");
+
+        QTest::newRow("full, then full") << true << true << 1;
+        QTest::newRow("full, then quick") << true << false << 1;
+        QTest::newRow("quick, then quick") << false << false << 1;
+        QTest::newRow("quick, then full") << false << true << 2;
+    }
+
+    void overlappingRefreshesAskOnce()
+    {
+        QFETCH(bool, firstFull);
+        QFETCH(bool, secondFull);
+        QFETCH(int, listRequests);
+        const auto clock = MockClock::install(beijing("2026-05-07T10:00:00+08:00"));
+        const auto auth = m_service.makeAuth();
+        const auto store = makeStore();
+        awaitTask(store->load(*auth, true)); // the side data is fresh: a quick refresh stays quick
+        m_service.clearRequests();
+        m_service.overrides.insert(
+            u"reminders"_s, delayed(envelope(page({reminderJson(u"a"_s, u"2026-05-09"_s)})), 200));
+
+        QCoro::Task<> first = store->load(*auth, firstFull);
+        QVERIFY(waitUntil([&] { return m_service.count(u"reminders"_s) == 1; }));
+        awaitTask(store->load(*auth, secondFull));
+        // The second returns only once the answer it waited for is in.
+        QCOMPARE(idsOf(store->items()), QStringList {u"a"_s});
+        awaitTask(std::move(first));
+        QCOMPARE(m_service.count(u"reminders"_s), listRequests);
+        QVERIFY(!store->loading());
+
+        // Once it has ended, the next refresh asks again.
+        m_service.overrides.remove(u"reminders"_s);
+        awaitTask(store->load(*auth, false));
+        QCOMPARE(m_service.count(u"reminders"_s), listRequests + 1);
+    }
+
     // The user signs out while a refresh waits for its first answer and signs in again as
     // someone else before it comes: the late answer is dropped, nothing started after the
     // sign-out is sent with the old token, and the new token is used at once.
