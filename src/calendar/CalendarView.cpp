@@ -1,6 +1,6 @@
 #include "calendar/CalendarView.h"
 
-#include "calendar/CalendarCell.h"
+#include "calendar/CalendarGrid.h"
 #include "calendar/LunarCalendar.h"
 #include "service/BJ.h"
 #include "store/ReminderStore.h"
@@ -9,7 +9,6 @@
 #include "ui/Symbols.h"
 #include "util/Clock.h"
 
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QToolButton>
@@ -64,7 +63,9 @@ CalendarView::CalendarView(QWidget *parent)
     column->setSpacing(4);
     column->addWidget(makeMonthBar());
     column->addWidget(makeWeekHeader());
-    column->addWidget(makeGrid());
+    m_grid = new CalendarGrid(this);
+    connect(m_grid, &CalendarGrid::chosen, this, &CalendarView::choose);
+    column->addWidget(m_grid);
     refresh();
 }
 
@@ -125,25 +126,6 @@ QWidget *CalendarView::makeWeekHeader()
     return header;
 }
 
-QWidget *CalendarView::makeGrid()
-{
-    auto *grid = new QWidget(this);
-    auto *layout = new QGridLayout(grid);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setHorizontalSpacing(1);
-    // Qt spaces in whole pixels; 1.5 rounds to 2 between the rows.
-    layout->setVerticalSpacing(2);
-    for (int index = 0; index < cellCount; ++index) {
-        auto *cell = new CalendarCell(grid);
-        connect(cell, &CalendarCell::clicked, this, [this, cell] { choose(cell->state().day); });
-        layout->addWidget(cell, index / columns, index % columns);
-        m_cells.at(static_cast<std::size_t>(index)) = cell;
-    }
-    for (int column = 0; column < columns; ++column)
-        layout->setColumnStretch(column, 1);
-    return grid;
-}
-
 void CalendarView::setStore(const ReminderStore *store)
 {
     for (const QMetaObject::Connection &connection : std::as_const(m_storeConnections))
@@ -192,11 +174,12 @@ void CalendarView::refresh()
     const QString monthKey = m_anchor.toLocalTime().date().toString(QStringLiteral("yyyy-MM"));
     const DayKey today = BJ::today(0);
     const QList<DayKey> keys = days(m_anchor);
-    for (std::size_t index = 0; index < m_cells.size(); ++index) {
-        const DayKey &day = keys.at(static_cast<qsizetype>(index));
+    QList<CalendarDay> shown;
+    shown.reserve(keys.size());
+    for (const DayKey &day : keys) {
         const QString holiday = m_store ? m_store->holidayByDay().value(day) : QString();
         const bool hasMarks = m_showsDots && m_store && !m_store->dotsByDay().value(day).isEmpty();
-        CalendarCell::State state;
+        CalendarDay state;
         state.day = day;
         state.inMonth = day.text().startsWith(monthKey);
         state.isToday = day == today;
@@ -205,8 +188,28 @@ void CalendarView::refresh()
         state.label = holiday.isEmpty() ? LunarCalendar::label(day) : holiday;
         state.isDisabled = m_minDay && day < *m_minDay;
         state.hasRing = hasMarks && state.inMonth && !state.isToday;
-        m_cells.at(index)->setState(std::move(state));
+        shown.append(std::move(state));
     }
+    m_grid->setDays(shown);
+}
+
+QRect CalendarView::dayRect(const DayKey &day) const
+{
+    return m_grid->dayRect(m_grid->indexOf(day));
+}
+
+std::optional<CalendarDay> CalendarView::dayState(const DayKey &day) const
+{
+    const int index = m_grid->indexOf(day);
+    if (index < 0)
+        return std::nullopt;
+    return m_grid->days().at(index);
+}
+
+void CalendarView::focusDay(const DayKey &day)
+{
+    m_grid->setFocusedIndex(m_grid->indexOf(day));
+    m_grid->setFocus(Qt::OtherFocusReason);
 }
 
 void CalendarView::shift(int months)
@@ -244,8 +247,8 @@ QList<DayKey> CalendarView::days(const QDateTime &anchor)
     // dayOfWeek: Monday 1 … Sunday 7; the grid starts on the Sunday on or before the 1st.
     const QDate start = first.addDays(-(first.dayOfWeek() % columns));
     QList<DayKey> keys;
-    keys.reserve(cellCount);
-    for (int offset = 0; offset < cellCount; ++offset)
+    keys.reserve(CalendarGrid::dayCount);
+    for (int offset = 0; offset < CalendarGrid::dayCount; ++offset)
         keys.append(DayKey::of(start.addDays(offset)));
     return keys;
 }

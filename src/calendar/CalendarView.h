@@ -1,5 +1,6 @@
 #pragma once
 
+#include "calendar/CalendarDay.h"
 #include "service/DayKey.h"
 
 #include <QDateTime>
@@ -7,7 +8,6 @@
 #include <QPointer>
 #include <QWidget>
 
-#include <array>
 #include <optional>
 
 class QLabel;
@@ -15,7 +15,7 @@ class QToolButton;
 
 namespace tokala {
 
-class CalendarCell;
+class CalendarGrid;
 class ReminderStore;
 
 // The month grid with its month bar: 42 days from the Sunday on or before the 1st, each with its
@@ -41,26 +41,31 @@ public:
     // Any instant in the month to show.
     void setAnchor(const QDateTime &anchor);
     [[nodiscard]] QDateTime anchor() const { return m_anchor; }
-    // Redraws the cells against today; for a caller whose day may have turned.
+    // Redraws the days against today; for a caller whose day may have turned.
     void refresh();
+
+    // The painted days, and where `day` is in it (empty when not shown).
+    [[nodiscard]] CalendarGrid *grid() const { return m_grid; }
+    [[nodiscard]] QRect dayRect(const DayKey &day) const;
+    // How `day` is drawn; nothing when not shown.
+    [[nodiscard]] std::optional<CalendarDay> dayState(const DayKey &day) const;
+    // Gives the grid the keyboard on `day`, when shown.
+    void focusDay(const DayKey &day);
 
     // The ink ring's seed: DJB2 of the key's UTF-8 bytes.
     [[nodiscard]] static quint64 seed(const DayKey &day);
-    // The 42 cells of the month of `anchor` (device time zone).
+    // The 42 days of the month of `anchor` (device time zone).
     [[nodiscard]] static QList<DayKey> days(const QDateTime &anchor);
     // "2026 年 5 月".
     [[nodiscard]] static QString monthTitle(const QDateTime &anchor);
 
 Q_SIGNALS:
-    // The user chose a day (a cell or 今天).
+    // The user chose a day (in the grid or 今天).
     void selectedChanged(const DayKey &day);
 
 private:
-    static constexpr int cellCount = 42;
-
     [[nodiscard]] QWidget *makeMonthBar();
     [[nodiscard]] QWidget *makeWeekHeader();
-    [[nodiscard]] QWidget *makeGrid();
     void shift(int months);
     void goToToday();
     void choose(const DayKey &day);
@@ -72,7 +77,7 @@ private:
     DayKey m_selected;
     QDateTime m_anchor;
     QLabel *m_title = nullptr;
-    std::array<CalendarCell *, cellCount> m_cells {};
+    CalendarGrid *m_grid = nullptr;
 };
 
 } // namespace tokala

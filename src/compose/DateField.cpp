@@ -1,6 +1,5 @@
 #include "compose/DateField.h"
 
-#include "calendar/CalendarCell.h"
 #include "calendar/CalendarView.h"
 #include "calendar/LunarCalendar.h"
 #include "compose/LunarDayPicker.h"
@@ -232,7 +231,7 @@ void DateField::setOpen(bool open)
         QAbstractButton *current = m_lunarPicker->dayButton(day.day());
         (current != nullptr ? static_cast<QWidget *>(current) : m_lunarPicker)->setFocus();
     } else {
-        focusSelectedCell();
+        m_calendar->focusDay(m_calendar->selected());
     }
 }
 
@@ -336,17 +335,6 @@ void DateField::choose(QDate day)
     updateGeometry();
     update();
     Q_EMIT dateTimeChanged(m_dateTime);
-}
-
-void DateField::focusSelectedCell()
-{
-    for (CalendarCell *cell : m_calendar->findChildren<CalendarCell *>()) {
-        if (cell->state().isSelected && cell->isEnabled()) {
-            cell->setFocus();
-            return;
-        }
-    }
-    m_calendar->setFocus();
 }
 
 void DateField::placePopover()

@@ -73,7 +73,6 @@ private:
     void chooseLunar(int month, int day);
     void choose(QDate day);
     void placePopover();
-    void focusSelectedCell();
 
     QDateTime m_dateTime;
     std::optional<DayKey> m_minDay;

@@ -1,4 +1,4 @@
-#include "calendar/CalendarCell.h"
+#include "calendar/CalendarGrid.h"
 #include "calendar/CalendarView.h"
 #include "calendar/InkCircle.h"
 
@@ -13,6 +13,8 @@
 #include "ui/Style.h"
 
 #include <QAccessible>
+#include <QApplication>
+#include <QGridLayout>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
@@ -43,9 +45,29 @@ QStringList texts(const QList<DayKey> &days)
     return result;
 }
 
-CalendarCell *cell(const CalendarView &view, const QString &day)
+// How `day` is drawn; throws, failing the test, when it is not shown.
+CalendarDay cell(const CalendarView &view, const QString &day)
 {
-    return view.findChild<CalendarCell *>(QStringLiteral("calendar.day.") + day);
+    return view.dayState(DayKey(day)).value();
+}
+
+void click(const CalendarView &view, const QString &day)
+{
+    const QRect area = view.dayRect(DayKey(day));
+    QVERIFY(area.isValid());
+    QTest::mouseClick(view.grid(), Qt::LeftButton, {}, area.center());
+}
+
+// What a screen reader finds for `day`: a child of the grid.
+QAccessibleInterface *accessibleDay(const CalendarView &view, const QString &day)
+{
+    QAccessibleInterface *grid = QAccessible::queryAccessibleInterface(view.grid());
+    return grid ? grid->child(view.grid()->indexOf(DayKey(day))) : nullptr;
+}
+
+QString accessibleName(QAccessibleInterface *accessible)
+{
+    return accessible ? accessible->text(QAccessible::Name) : QString();
 }
 
 QToolButton *button(const CalendarView &view, const QString &name)
@@ -60,8 +82,26 @@ QString title(const CalendarView &view)
 
 QString accessibleName(QWidget *widget)
 {
-    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(widget);
-    return accessible ? accessible->text(QAccessible::Name) : QString();
+    return accessibleName(QAccessible::queryAccessibleInterface(widget));
+}
+
+// A stand-in for one day in a real grid layout, sized as a day.
+class LaidOutDay final : public QWidget
+{
+public:
+    explicit LaidOutDay(QWidget *parent)
+        : QWidget(parent)
+    {
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    }
+    [[nodiscard]] QSize sizeHint() const override { return {40, 34}; }
+    [[nodiscard]] QSize minimumSizeHint() const override { return {28, 34}; }
+};
+
+// The colour drawn at `point` of the grid.
+QColor pixel(CalendarGrid *grid, QPoint point)
+{
+    return grid->grab().toImage().pixelColor(point);
 }
 
 } // namespace
@@ -88,6 +128,13 @@ private Q_SLOTS:
     void neighbouringMonthCellIsSelectedInPlace();
     void todaySelectsTodayInBeijing();
     void storeGivesHolidaysAndRings();
+    void daysSitWhereAGridLayoutPutsThem_data();
+    void daysSitWhereAGridLayoutPutsThem();
+    void keyboardMovesAndChoosesTheFocusedDay_data();
+    void keyboardMovesAndChoosesTheFocusedDay();
+    void focusedDayIsFilledFaintly();
+    void screenReaderSeesEachDay_data();
+    void screenReaderSeesEachDay();
 };
 
 void TestCalendarView::days_data()
@@ -165,7 +212,7 @@ void TestCalendarView::chevronsShiftTheMonthClampingTheDay()
     QTest::mouseClick(button(view, QStringLiteral("next")), Qt::LeftButton);
     QCOMPARE(view.anchor().date(), QDate(2026, 2, 28));
     QCOMPARE(title(view), QStringLiteral("2026 年 2 月"));
-    QVERIFY(cell(view, QStringLiteral("2026-03-14")));
+    QVERIFY(view.dayState(DayKey(QStringLiteral("2026-03-14"))));
 
     QTest::mouseClick(button(view, QStringLiteral("previous")), Qt::LeftButton);
     QTest::mouseClick(button(view, QStringLiteral("previous")), Qt::LeftButton);
@@ -209,29 +256,31 @@ void TestCalendarView::cellStates()
     view.setAnchor(localNoon(2025, 1, 20));
     view.setSelected(DayKey(QStringLiteral("2025-01-29")));
 
-    CalendarCell *newYear = cell(view, QStringLiteral("2025-01-29"));
-    QVERIFY(newYear->state().isSelected);
-    QCOMPARE(newYear->state().label, QStringLiteral("正月"));
-    QCOMPARE(newYear->dayColor(), QColor(Qt::white));
-    QCOMPARE(accessibleName(newYear), QStringLiteral("1月29日 正月"));
+    const CalendarDay newYear = cell(view, QStringLiteral("2025-01-29"));
+    QVERIFY(newYear.isSelected);
+    QCOMPARE(newYear.label, QStringLiteral("正月"));
+    QCOMPARE(newYear.dayColor(), QColor(Qt::white));
+    QCOMPARE(newYear.spokenName(), QStringLiteral("1月29日 正月"));
+    QCOMPARE(accessibleName(accessibleDay(view, QStringLiteral("2025-01-29"))),
+        QStringLiteral("1月29日 正月"));
 
-    CalendarCell *today = cell(view, QStringLiteral("2025-01-20"));
-    QVERIFY(today->state().isToday);
-    QVERIFY(!today->state().isSelected);
-    QCOMPARE(today->dayColor(), Style::primaryText);
-    QCOMPARE(today->opacity(), 1.0);
+    const CalendarDay today = cell(view, QStringLiteral("2025-01-20"));
+    QVERIFY(today.isToday);
+    QVERIFY(!today.isSelected);
+    QCOMPARE(today.dayColor(), Style::primaryText);
+    QCOMPARE(today.opacity(), 1.0);
 
-    CalendarCell *saturday = cell(view, QStringLiteral("2025-01-25"));
-    QVERIFY(saturday->state().isRed);
-    QCOMPARE(saturday->dayColor(), Style::red);
-    QCOMPARE(cell(view, QStringLiteral("2025-01-26"))->dayColor(), Style::red);
+    const CalendarDay saturday = cell(view, QStringLiteral("2025-01-25"));
+    QVERIFY(saturday.isRed);
+    QCOMPARE(saturday.dayColor(), Style::red);
+    QCOMPARE(cell(view, QStringLiteral("2025-01-26")).dayColor(), Style::red);
 
-    CalendarCell *outside = cell(view, QStringLiteral("2024-12-29"));
-    QVERIFY(!outside->state().inMonth);
-    QCOMPARE(outside->opacity(), 0.4);
-    QCOMPARE(outside->dayColor(), Style::secondaryText);
-    QCOMPARE(
-        accessibleName(cell(view, QStringLiteral("2025-01-28"))), QStringLiteral("1月28日 廿九"));
+    const CalendarDay outside = cell(view, QStringLiteral("2024-12-29"));
+    QVERIFY(!outside.inMonth);
+    QCOMPARE(outside.opacity(), 0.4);
+    QCOMPARE(outside.dayColor(), Style::secondaryText);
+    QCOMPARE(accessibleName(accessibleDay(view, QStringLiteral("2025-01-28"))),
+        QStringLiteral("1月28日 廿九"));
 }
 
 void TestCalendarView::minDayDisablesEarlierCells()
@@ -244,24 +293,25 @@ void TestCalendarView::minDayDisablesEarlierCells()
     view.show();
     QSignalSpy chosen(&view, &CalendarView::selectedChanged);
 
-    CalendarCell *before = cell(view, QStringLiteral("2026-05-14"));
-    QVERIFY(before->state().isDisabled);
-    QVERIFY(!before->isEnabled());
-    QCOMPARE(before->opacity(), 0.3);
-    QCOMPARE(cell(view, QStringLiteral("2026-04-26"))->opacity(), 0.3);
-    QTest::mouseClick(before, Qt::LeftButton);
+    const CalendarDay before = cell(view, QStringLiteral("2026-05-14"));
+    QVERIFY(before.isDisabled);
+    QVERIFY(accessibleDay(view, QStringLiteral("2026-05-14"))->state().disabled);
+    QCOMPARE(before.opacity(), 0.3);
+    QCOMPARE(cell(view, QStringLiteral("2026-04-26")).opacity(), 0.3);
+    click(view, QStringLiteral("2026-05-14"));
     QCOMPARE(chosen.count(), 0);
     QCOMPARE(view.selected().text(), QStringLiteral("2026-05-20"));
 
-    CalendarCell *first = cell(view, QStringLiteral("2026-05-15"));
-    QVERIFY(first->isEnabled());
-    QCOMPARE(first->opacity(), 1.0);
-    QTest::mouseClick(first, Qt::LeftButton);
+    const CalendarDay first = cell(view, QStringLiteral("2026-05-15"));
+    QVERIFY(!first.isDisabled);
+    QVERIFY(!accessibleDay(view, QStringLiteral("2026-05-15"))->state().disabled);
+    QCOMPARE(first.opacity(), 1.0);
+    click(view, QStringLiteral("2026-05-15"));
     QCOMPARE(chosen.count(), 1);
     QCOMPARE(chosen.first().first().value<DayKey>().text(), QStringLiteral("2026-05-15"));
 
     view.setMinDay(std::nullopt);
-    QVERIFY(cell(view, QStringLiteral("2026-05-14"))->isEnabled());
+    QVERIFY(!cell(view, QStringLiteral("2026-05-14")).isDisabled);
 }
 
 void TestCalendarView::neighbouringMonthCellIsSelectedInPlace()
@@ -272,15 +322,15 @@ void TestCalendarView::neighbouringMonthCellIsSelectedInPlace()
     view.show();
     QSignalSpy chosen(&view, &CalendarView::selectedChanged);
 
-    QTest::mouseClick(cell(view, QStringLiteral("2026-06-02")), Qt::LeftButton);
+    click(view, QStringLiteral("2026-06-02"));
     QCOMPARE(chosen.count(), 1);
     QCOMPARE(view.selected().text(), QStringLiteral("2026-06-02"));
     QCOMPARE(title(view), QStringLiteral("2026 年 5 月"));
     QCOMPARE(view.anchor().date(), QDate(2026, 5, 7));
-    CalendarCell *chosenCell = cell(view, QStringLiteral("2026-06-02"));
-    QVERIFY(chosenCell->state().isSelected);
-    QCOMPARE(chosenCell->opacity(), 0.4);
-    QCOMPARE(chosenCell->dayColor(), QColor(Qt::white));
+    const CalendarDay chosenCell = cell(view, QStringLiteral("2026-06-02"));
+    QVERIFY(chosenCell.isSelected);
+    QCOMPARE(chosenCell.opacity(), 0.4);
+    QCOMPARE(chosenCell.dayColor(), QColor(Qt::white));
 }
 
 void TestCalendarView::todaySelectsTodayInBeijing()
@@ -299,8 +349,8 @@ void TestCalendarView::todaySelectsTodayInBeijing()
     QCOMPARE(view.selected(), BJ::today(0));
     QCOMPARE(view.selected().text(), QStringLiteral("2026-06-01"));
     QCOMPARE(view.anchor(), now.toLocalTime());
-    QVERIFY(cell(view, QStringLiteral("2026-06-01"))->state().isToday);
-    QVERIFY(cell(view, QStringLiteral("2026-06-01"))->state().isSelected);
+    QVERIFY(cell(view, QStringLiteral("2026-06-01")).isToday);
+    QVERIFY(cell(view, QStringLiteral("2026-06-01")).isSelected);
 }
 
 void TestCalendarView::storeGivesHolidaysAndRings()
@@ -325,24 +375,239 @@ void TestCalendarView::storeGivesHolidaysAndRings()
     view.setStore(store.get());
 
     // A holiday's name replaces the lunar label and reddens a weekday.
-    CalendarCell *holiday = cell(view, QStringLiteral("2026-05-13"));
-    QCOMPARE(holiday->state().label, QStringLiteral("休息日"));
-    QVERIFY(holiday->state().isRed);
-    QCOMPARE(holiday->dayColor(), Style::red);
-    QCOMPARE(accessibleName(holiday), QStringLiteral("5月13日 休息日"));
-    QCOMPARE(cell(view, QStringLiteral("2026-05-14"))->state().label, QStringLiteral("廿八"));
+    const CalendarDay holiday = cell(view, QStringLiteral("2026-05-13"));
+    QCOMPARE(holiday.label, QStringLiteral("休息日"));
+    QVERIFY(holiday.isRed);
+    QCOMPARE(holiday.dayColor(), Style::red);
+    QCOMPARE(accessibleName(accessibleDay(view, QStringLiteral("2026-05-13"))),
+        QStringLiteral("5月13日 休息日"));
+    QCOMPARE(cell(view, QStringLiteral("2026-05-14")).label, QStringLiteral("廿八"));
 
     // Marks show only when asked, in the shown month, and not on today.
-    QVERIFY(!cell(view, QStringLiteral("2026-05-12"))->state().hasRing);
+    QVERIFY(!cell(view, QStringLiteral("2026-05-12")).hasRing);
     view.setShowsDots(true);
-    QVERIFY(cell(view, QStringLiteral("2026-05-12"))->state().hasRing);
-    QVERIFY(!cell(view, QStringLiteral("2026-05-07"))->state().hasRing);
-    QVERIFY(!cell(view, QStringLiteral("2026-06-02"))->state().hasRing);
-    QVERIFY(!cell(view, QStringLiteral("2026-05-11"))->state().hasRing);
+    QVERIFY(cell(view, QStringLiteral("2026-05-12")).hasRing);
+    QVERIFY(!cell(view, QStringLiteral("2026-05-07")).hasRing);
+    QVERIFY(!cell(view, QStringLiteral("2026-06-02")).hasRing);
+    QVERIFY(!cell(view, QStringLiteral("2026-05-11")).hasRing);
 
     view.setStore(nullptr);
-    QVERIFY(!cell(view, QStringLiteral("2026-05-12"))->state().hasRing);
-    QCOMPARE(cell(view, QStringLiteral("2026-05-13"))->state().label, QStringLiteral("廿七"));
+    QVERIFY(!cell(view, QStringLiteral("2026-05-12")).hasRing);
+    QCOMPARE(cell(view, QStringLiteral("2026-05-13")).label, QStringLiteral("廿七"));
+}
+
+void TestCalendarView::daysSitWhereAGridLayoutPutsThem_data()
+{
+    QTest::addColumn<int>("width");
+    for (const int width : {202, 239, 250, 262, 271, 285, 286, 287, 293, 300, 304, 351, 420})
+        QTest::addRow("%d px", width) << width;
+}
+
+void TestCalendarView::daysSitWhereAGridLayoutPutsThem()
+{
+    QFETCH(int, width);
+    // The layout the days had as widgets of their own.
+    QWidget holder;
+    auto *layout = new QGridLayout(&holder);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setHorizontalSpacing(1);
+    layout->setVerticalSpacing(2);
+    QList<LaidOutDay *> laidOut;
+    for (int index = 0; index < CalendarGrid::dayCount; ++index) {
+        laidOut.append(new LaidOutDay(&holder));
+        layout->addWidget(laidOut.constLast(), index / 7, index % 7);
+    }
+    for (int column = 0; column < 7; ++column)
+        layout->setColumnStretch(column, 1);
+
+    CalendarGrid grid;
+    QCOMPARE(grid.sizeHint(), layout->sizeHint());
+    QCOMPARE(grid.sizeHint(), QSize(286, 214));
+    QCOMPARE(grid.minimumSizeHint(), layout->minimumSize());
+    QCOMPARE(grid.sizePolicy().verticalPolicy(), QSizePolicy::Fixed);
+    layout->setGeometry(QRect(0, 0, width, layout->sizeHint().height()));
+    grid.resize(width, grid.sizeHint().height());
+    for (int index = 0; index < CalendarGrid::dayCount; ++index)
+        QCOMPARE(grid.dayRect(index), laidOut.at(index)->geometry());
+}
+
+void TestCalendarView::keyboardMovesAndChoosesTheFocusedDay_data()
+{
+    QTest::addColumn<QString>("minDay"); // empty: none
+    QTest::addColumn<QString>("selected");
+    QTest::addColumn<QList<int>>("keys");
+    QTest::addColumn<QString>("focused");
+    QTest::addColumn<QString>("chosen"); // empty: none
+
+    // May 2026 shows 26 April to 6 June.
+    const QString none;
+    QTest::newRow("Tab lands on the selected day")
+        << none << "2026-05-07" << QList<int> {} << "2026-05-07" << none;
+    QTest::newRow("else on the month's first day that can be chosen")
+        << "2026-05-03"
+        << "2026-07-01" << QList<int> {} << "2026-05-03" << none;
+    QTest::newRow("right and left")
+        << none << "2026-05-07" << QList<int> {Qt::Key_Right, Qt::Key_Right, Qt::Key_Left}
+        << "2026-05-08" << none;
+    QTest::newRow("left into the month before")
+        << none << "2026-05-01" << QList<int> {Qt::Key_Left, Qt::Key_Left} << "2026-04-29" << none;
+    QTest::newRow("down and up a week")
+        << none << "2026-05-07" << QList<int> {Qt::Key_Down, Qt::Key_Down, Qt::Key_Up}
+        << "2026-05-14" << none;
+    QTest::newRow("the top row stops Up")
+        << none << "2026-04-28" << QList<int> {Qt::Key_Up} << "2026-04-28" << none;
+    QTest::newRow("the last day stops Right and Down")
+        << none << "2026-06-06" << QList<int> {Qt::Key_Right, Qt::Key_Down} << "2026-06-06" << none;
+    QTest::newRow("Return chooses")
+        << none << "2026-05-07" << QList<int> {Qt::Key_Right, Qt::Key_Return} << "2026-05-08"
+        << "2026-05-08";
+    QTest::newRow("Space chooses")
+        << none << "2026-05-07" << QList<int> {Qt::Key_Down, Qt::Key_Space} << "2026-05-14"
+        << "2026-05-14";
+    QTest::newRow("Enter chooses a day of the next month")
+        << none << "2026-05-31" << QList<int> {Qt::Key_Right, Qt::Key_Right, Qt::Key_Enter}
+        << "2026-06-02"
+        << "2026-06-02";
+    QTest::newRow("a disabled day takes the focus, not the choice")
+        << "2026-05-07"
+        << "2026-05-07" << QList<int> {Qt::Key_Left, Qt::Key_Return, Qt::Key_Space} << "2026-05-06"
+        << none;
+}
+
+void TestCalendarView::keyboardMovesAndChoosesTheFocusedDay()
+{
+    QFETCH(QString, minDay);
+    QFETCH(QString, selected);
+    QFETCH(QList<int>, keys);
+    QFETCH(QString, focused);
+    QFETCH(QString, chosen);
+    const auto clock = MockClock::install(beijingMorning(2026, 5, 7));
+    CalendarView view;
+    view.setAnchor(localNoon(2026, 5, 7));
+    if (!minDay.isEmpty())
+        view.setMinDay(DayKey(minDay));
+    view.setSelected(DayKey(selected));
+    view.show();
+    view.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&view));
+    QSignalSpy chosenDays(&view, &CalendarView::selectedChanged);
+
+    // One stop for Tab, after the month bar.
+    QToolButton *next = button(view, QStringLiteral("next"));
+    next->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(next, Qt::Key_Tab);
+    CalendarGrid *grid = view.grid();
+    QCOMPARE(QApplication::focusWidget(), grid);
+    for (const int key : std::as_const(keys))
+        QTest::keyClick(grid, Qt::Key(key));
+
+    QCOMPARE(grid->days().at(grid->focusedIndex()).day.text(), focused);
+    QAccessibleInterface *focusedDay = QAccessible::queryAccessibleInterface(grid)->focusChild();
+    QVERIFY(focusedDay);
+    QVERIFY(focusedDay->state().focused);
+    QCOMPARE(focusedDay->text(QAccessible::Name), cell(view, focused).spokenName());
+    QCOMPARE(chosenDays.count(), chosen.isEmpty() ? 0 : 1);
+    QCOMPARE(view.selected().text(), chosen.isEmpty() ? selected : chosen);
+    if (!chosen.isEmpty())
+        QCOMPARE(chosenDays.first().first().value<DayKey>().text(), chosen);
+    // Escape is not the grid's: it goes on to whatever holds the calendar.
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(grid, &escape);
+    QVERIFY(!escape.isAccepted());
+}
+
+void TestCalendarView::focusedDayIsFilledFaintly()
+{
+    const auto clock = MockClock::install(beijingMorning(2026, 5, 7));
+    CalendarView view;
+    view.setAnchor(localNoon(2026, 5, 7));
+    view.setSelected(DayKey(QStringLiteral("2026-05-07")));
+    view.show();
+    view.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&view));
+
+    // Left of the number, inside the rounded fill, of a day neither today nor selected.
+    const DayKey tuesday(QStringLiteral("2026-05-12"));
+    const QPoint spot = view.dayRect(tuesday).topLeft() + QPoint(4, 17);
+    const QPoint elsewhere
+        = view.dayRect(DayKey(QStringLiteral("2026-05-20"))).topLeft() + QPoint(4, 17);
+    const QColor plain = pixel(view.grid(), spot);
+    QCOMPARE(pixel(view.grid(), elsewhere), plain);
+
+    view.focusDay(tuesday);
+    QCOMPARE(QApplication::focusWidget(), view.grid());
+    const QColor filled = pixel(view.grid(), spot);
+    QVERIFY(filled != plain);
+    // Faintly: a touch of the brand colour over the background.
+    QVERIFY(std::abs(filled.red() - plain.red()) < 20);
+    QVERIFY(std::abs(filled.blue() - plain.blue()) < 20);
+
+    QTest::keyClick(view.grid(), Qt::Key_Down);
+    QCOMPARE(pixel(view.grid(), spot), plain);
+    view.grid()->clearFocus();
+    QCOMPARE(pixel(view.grid(),
+                 view.dayRect(DayKey(QStringLiteral("2026-05-19"))).topLeft() + QPoint(4, 17)),
+        plain);
+}
+
+void TestCalendarView::screenReaderSeesEachDay_data()
+{
+    QTest::addColumn<QString>("day");
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("disabled");
+    QTest::addColumn<bool>("selected");
+
+    // May 2026, days before the 13th disabled, the 14th selected.
+    QTest::newRow("the month before, disabled")
+        << "2026-04-26" << 0 << "4月26日 初十" << true << false;
+    QTest::newRow("the day before the first allowed")
+        << "2026-05-12" << 16 << "5月12日 廿六" << true << false;
+    QTest::newRow("the first allowed") << "2026-05-13" << 17 << "5月13日 廿七" << false << false;
+    QTest::newRow("the selected") << "2026-05-14" << 18 << "5月14日 廿八" << false << true;
+}
+
+void TestCalendarView::screenReaderSeesEachDay()
+{
+    QFETCH(QString, day);
+    QFETCH(int, index);
+    QFETCH(bool, disabled);
+    const auto clock = MockClock::install(beijingMorning(2026, 5, 7));
+    CalendarView view;
+    view.setAnchor(localNoon(2026, 5, 7));
+    view.setMinDay(DayKey(QStringLiteral("2026-05-13")));
+    view.setSelected(DayKey(QStringLiteral("2026-05-14")));
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QSignalSpy chosen(&view, &CalendarView::selectedChanged);
+
+    QAccessibleInterface *grid = QAccessible::queryAccessibleInterface(view.grid());
+    QVERIFY(grid);
+    QCOMPARE(grid->role(), QAccessible::Table);
+    QCOMPARE(grid->text(QAccessible::Name), QStringLiteral("日历"));
+    QCOMPARE(grid->childCount(), 42);
+
+    QAccessibleInterface *accessible = grid->child(index);
+    QVERIFY(accessible && accessible->isValid());
+    QCOMPARE(accessible, accessibleDay(view, day));
+    QCOMPARE(accessible->role(), QAccessible::Button);
+    QTEST(accessible->text(QAccessible::Name), "name");
+    QCOMPARE(bool(accessible->state().disabled), disabled);
+    QTEST(bool(accessible->state().selected), "selected");
+    QCOMPARE(accessible->parent(), grid);
+    QCOMPARE(grid->indexOfChild(accessible), index);
+    const QRect area = view.dayRect(DayKey(day));
+    QCOMPARE(accessible->rect(), QRect(view.grid()->mapToGlobal(area.topLeft()), area.size()));
+    QCOMPARE(grid->childAt(accessible->rect().center().x(), accessible->rect().center().y()),
+        accessible);
+
+    QAccessibleActionInterface *actions = accessible->actionInterface();
+    QVERIFY(actions);
+    QCOMPARE(actions->actionNames().contains(QAccessibleActionInterface::pressAction()), !disabled);
+    actions->doAction(QAccessibleActionInterface::pressAction());
+    QCOMPARE(chosen.count(), disabled ? 0 : 1);
+    QCOMPARE(view.selected().text(), disabled ? QStringLiteral("2026-05-14") : day);
+    QCOMPARE(bool(accessible->state().selected), view.selected().text() == day);
 }
 
 QTEST_MAIN(TestCalendarView)

@@ -4,7 +4,7 @@
 // Gregorian and lunar popovers.
 #include "MockClock.h"
 
-#include "calendar/CalendarCell.h"
+#include "calendar/CalendarGrid.h"
 #include "calendar/CalendarView.h"
 #include "compose/DateField.h"
 #include "compose/FlowChips.h"
@@ -49,14 +49,12 @@ void choose(QComboBox *menu, int index)
     QVERIFY(!view->isVisible());
 }
 
-// The cell of `day` in the calendar of `view`.
-CalendarCell *cell(const CalendarView &view, const QString &day)
+// Clicks `day` in the calendar of `view`.
+void clickDay(const CalendarView &view, const QString &day)
 {
-    for (CalendarCell *candidate : view.findChildren<CalendarCell *>()) {
-        if (candidate->state().day == DayKey(day))
-            return candidate;
-    }
-    return nullptr;
+    const QRect area = view.dayRect(DayKey(day));
+    QVERIFY(area.isValid());
+    QTest::mouseClick(view.grid(), Qt::LeftButton, {}, area.center());
 }
 
 QString accessibleName(QObject *object)
@@ -374,17 +372,18 @@ private Q_SLOTS:
         QVERIFY(field.calendar()->isVisible());
         QCOMPARE(field.calendar()->selected(), DayKey(QStringLiteral("2026-05-07")));
 
-        CalendarCell *yesterday = cell(*field.calendar(), QStringLiteral("2026-05-06"));
-        QVERIFY(yesterday != nullptr);
-        QVERIFY(!yesterday->isEnabled());
-        QTest::mouseClick(yesterday, Qt::LeftButton);
+        const auto yesterday = field.calendar()->dayState(DayKey(QStringLiteral("2026-05-06")));
+        QVERIFY(yesterday.has_value());
+        QVERIFY(yesterday->isDisabled);
+        clickDay(*field.calendar(), QStringLiteral("2026-05-06"));
         QCOMPARE(changed.size(), 0);
         QVERIFY(field.isOpen());
         QCOMPARE(field.dateTime(), local(2026, 5, 7, 10, 0));
 
-        CalendarCell *tomorrow = cell(*field.calendar(), QStringLiteral("2026-05-08"));
-        QVERIFY(tomorrow != nullptr);
-        QTest::mouseClick(tomorrow, Qt::LeftButton);
+        const auto tomorrow = field.calendar()->dayState(DayKey(QStringLiteral("2026-05-08")));
+        QVERIFY(tomorrow.has_value());
+        QVERIFY(!tomorrow->isDisabled);
+        clickDay(*field.calendar(), QStringLiteral("2026-05-08"));
         QCOMPARE(changed.size(), 1);
         QCOMPARE(field.dateTime(), local(2026, 5, 8));
         QCOMPARE(changed.at(0).at(0).toDateTime(), local(2026, 5, 8));
@@ -418,10 +417,10 @@ private Q_SLOTS:
         QTest::keyClick(&field, Qt::Key_Space);
         QVERIFY(field.isOpen());
         // The keyboard is in the calendar, on the day shown.
-        auto *focused = qobject_cast<CalendarCell *>(QApplication::focusWidget());
-        QVERIFY(focused != nullptr);
-        QCOMPARE(focused->state().day, DayKey(QStringLiteral("2026-03-05")));
-        QTest::keyClick(focused, Qt::Key_Escape);
+        CalendarGrid *grid = field.calendar()->grid();
+        QCOMPARE(QApplication::focusWidget(), grid);
+        QCOMPARE(grid->days().at(grid->focusedIndex()).day, DayKey(QStringLiteral("2026-03-05")));
+        QTest::keyClick(grid, Qt::Key_Escape);
         QVERIFY(!field.isOpen());
 
         QTest::keyClick(&field, Qt::Key_Down, Qt::AltModifier);

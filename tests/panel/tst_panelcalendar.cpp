@@ -3,7 +3,7 @@
 #include "MockClock.h"
 #include "PanelTestKit.h"
 
-#include "calendar/CalendarCell.h"
+#include "calendar/CalendarGrid.h"
 #include "calendar/CalendarView.h"
 #include "panel/PanelListModel.h"
 #include "panel/PanelListView.h"
@@ -62,9 +62,10 @@ private Q_SLOTS:
         QCOMPARE(rowTexts(*list, RowKind::reminder), QStringList {QStringLiteral("周会")});
 
         // The day with a reminder carries a ring; picking it lists its reminders.
-        auto *saturday = child<CalendarCell>(*calendar, QStringLiteral("calendar.day.2026-05-09"));
-        QVERIFY(saturday->state().hasRing);
-        QTest::mouseClick(saturday, Qt::LeftButton);
+        const DayKey saturday(QStringLiteral("2026-05-09"));
+        QVERIFY(calendar->dayState(saturday).value().hasRing);
+        QTest::mouseClick(
+            calendar->grid(), Qt::LeftButton, {}, calendar->dayRect(saturday).center());
         runPendingEvents();
         QCOMPARE(panel->selectedDay().text(), QStringLiteral("2026-05-09"));
         QCOMPARE(calendar->selected().text(), QStringLiteral("2026-05-09"));
@@ -72,8 +73,9 @@ private Q_SLOTS:
         QCOMPARE(rowTexts(*list, RowKind::reminder), QStringList {QStringLiteral("取快递")});
 
         // A day of the next month, from the same grid.
-        QTest::mouseClick(child<CalendarCell>(*calendar, QStringLiteral("calendar.day.2026-06-02")),
-            Qt::LeftButton);
+        const QRect nextMonth = calendar->dayRect(DayKey(QStringLiteral("2026-06-02")));
+        QVERIFY(nextMonth.isValid());
+        QTest::mouseClick(calendar->grid(), Qt::LeftButton, {}, nextMonth.center());
         runPendingEvents();
         QCOMPARE(rowTexts(*list, RowKind::reminder), QStringList {QStringLiteral("体检")});
 
