@@ -329,7 +329,8 @@ private Q_SLOTS:
         auth->bootstrap();
         QVERIFY(waitUntil([&] { return bodyPage(panel) == u"fullBody" && !store->loading(); }));
         QVERIFY(calendar->isVisible());
-        QVERIFY(calendar->layout()->geometry().isValid());
+        // Laid out once the layout's request comes round.
+        QVERIFY(waitUntil([&] { return calendar->layout()->geometry().isValid(); }));
     }
 
     // The signed-in window is drawn without Qt style sheets: a widget under one costs several
