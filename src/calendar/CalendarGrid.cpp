@@ -2,6 +2,7 @@
 
 #include "calendar/CalendarView.h"
 #include "calendar/InkCircle.h"
+#include "ui/AccessibleFactory.h"
 #include "ui/Brand.h"
 #include "ui/Style.h"
 
@@ -292,24 +293,6 @@ private:
     mutable std::array<QAccessible::Id, CalendarGrid::dayCount> m_children {};
 };
 
-QAccessibleInterface *accessibleFor(const QString &className, QObject *object)
-{
-    if (className == QLatin1String(CalendarGrid::staticMetaObject.className())) {
-        if (auto *grid = qobject_cast<CalendarGrid *>(object))
-            return new GridAccessible(grid);
-    }
-    return nullptr;
-}
-
-void installAccessibility()
-{
-    static const bool installed = [] {
-        QAccessible::installFactory(&accessibleFor);
-        return true;
-    }();
-    Q_UNUSED(installed);
-}
-
 void tellAccessibility(CalendarGrid *grid, QAccessible::Event type, int index)
 {
     if (!QAccessible::isActive())
@@ -324,7 +307,7 @@ void tellAccessibility(CalendarGrid *grid, QAccessible::Event type, int index)
 CalendarGrid::CalendarGrid(QWidget *parent)
     : QWidget(parent)
 {
-    installAccessibility();
+    useAccessibleInterface<CalendarGrid, GridAccessible>();
     setObjectName(QStringLiteral("calendar.grid"));
     setAccessibleName(QStringLiteral("日历"));
     setFocusPolicy(Qt::TabFocus);

@@ -3,6 +3,7 @@
 #include "calendar/CalendarView.h"
 #include "calendar/LunarCalendar.h"
 #include "compose/LunarDayPicker.h"
+#include "ui/AccessibleFactory.h"
 #include "ui/Brand.h"
 #include "ui/Style.h"
 #include "ui/Symbols.h"
@@ -100,24 +101,6 @@ public:
     }
 };
 
-QAccessibleInterface *accessibleFor(const QString &className, QObject *object)
-{
-    if (className == QLatin1String(DateField::staticMetaObject.className())) {
-        if (auto *field = qobject_cast<DateField *>(object))
-            return new DateFieldAccessible(field);
-    }
-    return nullptr;
-}
-
-void installAccessibility()
-{
-    static const bool installed = [] {
-        QAccessible::installFactory(&accessibleFor);
-        return true;
-    }();
-    Q_UNUSED(installed);
-}
-
 } // namespace
 
 DateField::DateField(QWidget *parent)
@@ -126,7 +109,7 @@ DateField::DateField(QWidget *parent)
     , m_calendar(new CalendarView(m_popover))
     , m_lunarPicker(new LunarDayPicker(m_popover))
 {
-    installAccessibility();
+    useAccessibleInterface<DateField, DateFieldAccessible>();
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
     setFont(Style::font(Style::TextSize::body));

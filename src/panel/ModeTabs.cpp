@@ -1,5 +1,6 @@
 #include "panel/ModeTabs.h"
 
+#include "ui/AccessibleFactory.h"
 #include "ui/Brand.h"
 #include "ui/Style.h"
 
@@ -46,27 +47,14 @@ private:
     [[nodiscard]] ModeTab *tab() const { return static_cast<ModeTab *>(widget()); }
 };
 
-QAccessibleInterface *accessibleFor(const QString &className, QObject *object)
+// The bar reads as a list of page tabs.
+class ModeTabsAccessible final : public QAccessibleWidget
 {
-    if (className == QLatin1String(ModeTab::staticMetaObject.className())) {
-        if (auto *tab = qobject_cast<ModeTab *>(object))
-            return new ModeTabAccessible(tab);
-    }
-    if (className == QLatin1String(ModeTabs::staticMetaObject.className())) {
-        if (auto *bar = qobject_cast<ModeTabs *>(object))
-            return new QAccessibleWidget(bar, QAccessible::PageTabList);
-    }
-    return nullptr;
-}
-
-void installAccessibility()
-{
-    static const bool installed = [] {
-        QAccessible::installFactory(&accessibleFor);
-        return true;
-    }();
-    Q_UNUSED(installed);
-}
+public:
+    explicit ModeTabsAccessible(ModeTabs *bar)
+        : QAccessibleWidget(bar, QAccessible::PageTabList)
+    { }
+};
 
 } // namespace
 
@@ -80,7 +68,7 @@ ModeTab::ModeTab(PanelMode mode, QWidget *parent)
         parent)
     , m_mode(mode)
 {
-    installAccessibility();
+    useAccessibleInterface<ModeTab, ModeTabAccessible>();
     setObjectName(QStringLiteral("mode.") + identifier(mode));
     setText(rawValue(mode));
     setAccessibleName(text());
@@ -94,7 +82,7 @@ ModeTabs::ModeTabs(QWidget *parent)
     : QFrame(parent)
     , m_group(new QButtonGroup(this))
 {
-    installAccessibility();
+    useAccessibleInterface<ModeTabs, ModeTabsAccessible>();
     setObjectName(QStringLiteral("modeTabs"));
     setAccessibleName(QStringLiteral("视图"));
     auto *row = new QHBoxLayout(this);
