@@ -23,7 +23,7 @@ public:
     RoundedBackground(QWidget *widget, Rounded look)
         : QObject(widget)
         , m_widget(widget)
-        , m_look(std::move(look))
+        , m_look(look)
     {
         widget->installEventFilter(this);
     }

@@ -23,7 +23,7 @@ QColor firstValid(std::initializer_list<QColor> colours)
 
 FlatButton::FlatButton(Look look, QWidget *parent)
     : QToolButton(parent)
-    , m_look(std::move(look))
+    , m_look(look)
 {
     setAutoRaise(true);
     setAttribute(Qt::WA_Hover); // repaints as the pointer comes and goes
@@ -31,7 +31,7 @@ FlatButton::FlatButton(Look look, QWidget *parent)
 
 void FlatButton::setLook(Look look)
 {
-    m_look = std::move(look);
+    m_look = look;
     updateGeometry();
     update();
 }
