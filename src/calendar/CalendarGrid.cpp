@@ -380,7 +380,9 @@ void CalendarGrid::choose(int index)
     if (index < 0 || index >= m_days.size() || m_days.at(index).isDisabled)
         return;
     setFocusedIndex(index);
-    Q_EMIT chosen(m_days.at(index).day);
+    // A copy: whoever hears it may give the grid new days, and the old ones go.
+    const DayKey day = m_days.at(index).day;
+    Q_EMIT chosen(day);
 }
 
 QSize CalendarGrid::sizeHint() const

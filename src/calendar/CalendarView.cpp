@@ -227,9 +227,11 @@ void CalendarView::goToToday()
 
 void CalendarView::choose(const DayKey &day)
 {
-    m_selected = day;
+    // `day` may be one of the grid's, which the refresh replaces.
+    const DayKey chosen = day;
+    m_selected = chosen;
     refresh();
-    Q_EMIT selectedChanged(day);
+    Q_EMIT selectedChanged(chosen);
 }
 
 quint64 CalendarView::seed(const DayKey &day)
