@@ -225,13 +225,12 @@ void CalendarView::goToToday()
     choose(BJ::today(0));
 }
 
-void CalendarView::choose(const DayKey &day)
+// By value: the day may be one of the grid's, which the refresh replaces.
+void CalendarView::choose(DayKey day) // NOLINT(performance-unnecessary-value-param)
 {
-    // `day` may be one of the grid's, which the refresh replaces.
-    const DayKey chosen = day;
-    m_selected = chosen;
+    m_selected = day;
     refresh();
-    Q_EMIT selectedChanged(chosen);
+    Q_EMIT selectedChanged(day);
 }
 
 quint64 CalendarView::seed(const DayKey &day)

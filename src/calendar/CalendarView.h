@@ -68,7 +68,7 @@ private:
     [[nodiscard]] QWidget *makeWeekHeader();
     void shift(int months);
     void goToToday();
-    void choose(const DayKey &day);
+    void choose(DayKey day);
 
     QPointer<const ReminderStore> m_store;
     QList<QMetaObject::Connection> m_storeConnections;
