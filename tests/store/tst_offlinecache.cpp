@@ -46,14 +46,6 @@ using State = AuthStore::LoginState;
 
 const QString token = u"offline-test-token-7f3a9c"_s;
 
-QStringList idsOf(const QList<Reminder> &reminders)
-{
-    QStringList ids;
-    for (const Reminder &r : reminders)
-        ids.append(r.id);
-    return ids;
-}
-
 QDateTime beijing(const char *text)
 {
     return QDateTime::fromString(QString::fromLatin1(text), Qt::ISODate);
@@ -251,39 +243,13 @@ private:
             qFatal("the first run did not save its copy");
     }
 
-    void serveFullData()
-    {
-        m_service.data.insert(u"reminders"_s,
-            page({reminderJson(u"a"_s, u"2026-05-07"_s),
-                reminderJson(u"b"_s, u"2026-05-08"_s, u"weekly"_s)}));
-        m_service.data.insert(u"completed"_s, page({reminderJson(u"c"_s, u"2026-05-01"_s)}));
-        m_service.data.insert(
-            u"stats"_s, QJsonObject {{u"total"_s, 3}, {u"active"_s, 2}, {u"completed"_s, 1}});
-        m_service.data.insert(u"holidays"_s,
-            QJsonObject {{u"list"_s,
-                QJsonArray {QJsonObject {{u"date"_s, u"2026-05-08"_s}, {u"name"_s, u"休息日"_s},
-                    {u"type"_s, u"rest"_s}}}}});
-        m_service.data.insert(u"me"_s,
-            QJsonObject {{u"register_time"_s, u"2026-05-01 00:00:00"_s}, {u"mp_openid"_s, u"o1"_s},
-                {u"mp_follow_status"_s, u"following"_s}});
-        m_service.data.insert(u"membership"_s,
-            QJsonObject {{u"is_member"_s, true},
-                {u"growth"_s, QJsonObject {{u"level_name"_s, u"Lv2"_s}, {u"quota"_s, 30}}}});
-        m_service.data.insert(u"logs"_s,
-            QJsonObject {{u"list"_s,
-                QJsonArray {QJsonObject {{u"_id"_s, u"l1"_s}, {u"reminder_title"_s, u"提醒 a"_s},
-                    {u"channels"_s, QJsonArray {u"wechat"_s}},
-                    {u"sent_at"_s, u"2026-05-06 01:00:00"_s}}}}});
-        m_service.data.insert(u"checkinInfo"_s, QJsonObject {{u"points"_s, 10}, {u"streak"_s, 2}});
-    }
-
 private Q_SLOTS:
     void initTestCase() { QVERIFY(m_service.start()); }
 
     void init()
     {
         m_service.reset();
-        serveFullData();
+        m_service.serveFullData();
         m_home.emplace();
         QVERIFY(m_home->isValid());
         m_closedBase = closedPortBase();

@@ -23,19 +23,6 @@ namespace {
 
 using State = AuthStore::LoginState;
 
-QByteArray compact(const QJsonValue &value)
-{
-    return QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact);
-}
-
-QStringList idsOf(const QList<Reminder> &reminders)
-{
-    QStringList ids;
-    for (const Reminder &r : reminders)
-        ids.append(r.id);
-    return ids;
-}
-
 QStringList groupIds(const QList<ReminderGroup> &groups)
 {
     QStringList lines;
@@ -98,32 +85,6 @@ private:
         return std::make_unique<ReminderStore>(std::move(options));
     }
 
-    void serveFullData()
-    {
-        m_service.data.insert(u"reminders"_s,
-            page({reminderJson(u"a"_s, u"2026-05-07"_s),
-                reminderJson(u"b"_s, u"2026-05-08"_s, u"weekly"_s)}));
-        m_service.data.insert(u"completed"_s, page({reminderJson(u"c"_s, u"2026-05-01"_s)}));
-        m_service.data.insert(
-            u"stats"_s, QJsonObject {{u"total"_s, 3}, {u"active"_s, 2}, {u"completed"_s, 1}});
-        m_service.data.insert(u"holidays"_s,
-            QJsonObject {{u"list"_s,
-                QJsonArray {QJsonObject {{u"date"_s, u"2026-05-08"_s}, {u"name"_s, u"休息日"_s},
-                    {u"type"_s, u"rest"_s}}}}});
-        m_service.data.insert(u"me"_s,
-            QJsonObject {{u"register_time"_s, u"2026-05-01 00:00:00"_s}, {u"mp_openid"_s, u"o1"_s},
-                {u"mp_follow_status"_s, u"following"_s}, {u"email"_s, u"a@b.c"_s}});
-        m_service.data.insert(u"membership"_s,
-            QJsonObject {{u"is_member"_s, true},
-                {u"growth"_s, QJsonObject {{u"level_name"_s, u"Lv2"_s}, {u"quota"_s, 30}}}});
-        m_service.data.insert(u"logs"_s,
-            QJsonObject {{u"list"_s,
-                QJsonArray {QJsonObject {{u"_id"_s, u"l1"_s}, {u"reminder_title"_s, u"提醒 a"_s},
-                    {u"channels"_s, QJsonArray {u"wechat"_s}},
-                    {u"sent_at"_s, u"2026-05-06 01:00:00"_s}}}}});
-        m_service.data.insert(u"checkinInfo"_s, QJsonObject {{u"points"_s, 10}, {u"streak"_s, 2}});
-    }
-
 private Q_SLOTS:
     void initTestCase() { QVERIFY(m_service.start()); }
 
@@ -132,7 +93,7 @@ private Q_SLOTS:
         m_service.reset();
         m_rescheduled.clear();
         m_opened.clear();
-        serveFullData();
+        m_service.serveFullData();
     }
 
     // ---- refreshes -----------------------------------------------------------------------------

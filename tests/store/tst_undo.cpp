@@ -21,19 +21,6 @@ namespace {
 
 using Kind = ReminderStore::UndoKind;
 
-QByteArray compact(const QJsonValue &value)
-{
-    return QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact);
-}
-
-QStringList idsOf(const QList<Reminder> &reminders)
-{
-    QStringList ids;
-    for (const Reminder &r : reminders)
-        ids.append(r.id);
-    return ids;
-}
-
 QJsonObject parsed(const char *json)
 {
     return QJsonDocument::fromJson(json).object();

@@ -89,6 +89,19 @@ QJsonObject page(const QJsonArray &list)
     return {{QStringLiteral("list"), list}, {QStringLiteral("hasMore"), false}};
 }
 
+QByteArray compact(const QJsonValue &value)
+{
+    return QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact);
+}
+
+QStringList idsOf(const QList<Reminder> &reminders)
+{
+    QStringList ids;
+    for (const Reminder &reminder : reminders)
+        ids.append(reminder.id);
+    return ids;
+}
+
 QByteArray envelope(const QJsonValue &data)
 {
     return QJsonDocument(QJsonObject {{QStringLiteral("code"), 0}, {QStringLiteral("data"), data}})
@@ -116,6 +129,32 @@ void FakeReminderService::reset()
     onRequest = nullptr;
     data.insert(QStringLiteral("reminders"), page({}));
     data.insert(QStringLiteral("completed"), page({}));
+}
+
+void FakeReminderService::serveFullData()
+{
+    using namespace Qt::Literals::StringLiterals;
+    data.insert(u"reminders"_s,
+        page({reminderJson(u"a"_s, u"2026-05-07"_s),
+            reminderJson(u"b"_s, u"2026-05-08"_s, u"weekly"_s)}));
+    data.insert(u"completed"_s, page({reminderJson(u"c"_s, u"2026-05-01"_s)}));
+    data.insert(u"stats"_s, QJsonObject {{u"total"_s, 3}, {u"active"_s, 2}, {u"completed"_s, 1}});
+    data.insert(u"holidays"_s,
+        QJsonObject {{u"list"_s,
+            QJsonArray {QJsonObject {
+                {u"date"_s, u"2026-05-08"_s}, {u"name"_s, u"休息日"_s}, {u"type"_s, u"rest"_s}}}}});
+    data.insert(u"me"_s,
+        QJsonObject {{u"register_time"_s, u"2026-05-01 00:00:00"_s}, {u"mp_openid"_s, u"o1"_s},
+            {u"mp_follow_status"_s, u"following"_s}, {u"email"_s, u"a@b.c"_s}});
+    data.insert(u"membership"_s,
+        QJsonObject {{u"is_member"_s, true},
+            {u"growth"_s, QJsonObject {{u"level_name"_s, u"Lv2"_s}, {u"quota"_s, 30}}}});
+    data.insert(u"logs"_s,
+        QJsonObject {{u"list"_s,
+            QJsonArray {QJsonObject {{u"_id"_s, u"l1"_s}, {u"reminder_title"_s, u"提醒 a"_s},
+                {u"channels"_s, QJsonArray {u"wechat"_s}},
+                {u"sent_at"_s, u"2026-05-06 01:00:00"_s}}}}});
+    data.insert(u"checkinInfo"_s, QJsonObject {{u"points"_s, 10}, {u"streak"_s, 2}});
 }
 
 QString FakeReminderService::prefix() const

@@ -23,6 +23,9 @@ namespace tokala::test {
 [[nodiscard]] QByteArray envelope(const QJsonValue &data);
 // An answer `delayMs` late.
 [[nodiscard]] CannedResponse delayed(QByteArray body, int delayMs);
+// A request body or answer as compact JSON text, for comparing.
+[[nodiscard]] QByteArray compact(const QJsonValue &value);
+[[nodiscard]] QStringList idsOf(const QList<Reminder> &reminders);
 
 // The reminder service on 127.0.0.1 as the stores see it. Requests are known by the client call
 // they come from ("reminders", "completed", "setStatus", "me", "logs", "checkinInfo", "mpScheme",
@@ -41,6 +44,9 @@ public:
     [[nodiscard]] bool start();
     // A new generation: empty reminder lists, no overrides, no hook.
     void reset();
+    // A user with something in every answer of a full refresh: pending "a" and "b" (weekly),
+    // completed "c", statistics, a holiday, the profile, a membership, a delivery and a check-in.
+    void serveFullData();
 
     QHash<QString, QJsonValue> data; // operation → the data of its answer
     QHash<QString, CannedResponse> overrides; // operation → a different answer
